@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Corvane::Updater {
+
+// What the product asked for on the updater's command line.
+struct CommandLineOptions {
+    std::string sku;
+    std::string server;
+    std::string affinity;
+};
+
+// The product's own command line, kept for the relaunch after the run.
+extern std::vector<std::string> gRelaunchArguments;
+extern bool gRelaunchRequested;
+
+inline constexpr const char* kDisableAutoUpdate = "--disable-auto-update";
+
+// Reads the elements that follow the program path. Elements after "--" go to
+// outRelaunch. Empty when an option lacks its value or the SKU is empty.
+std::optional<CommandLineOptions> ParseArguments(const std::vector<std::string>& inArguments,
+                                                 std::vector<std::string>& outRelaunch);
+
+void PrintUsage(std::ostream& ioOut);
+
+// Parses the process's command line as the OS holds it; on a usage error
+// prints the usage and ends the process with exit code 1.
+CommandLineOptions ParseCommandLine();
+
+// Takes the window's outcome; a failed update tells the product not to update itself again.
+void RecordOutcome(bool inRelaunch, bool inUpdateSucceeded);
+
+// Starts the product again when asked to; returns the exit code otherwise
+// (1 when the product cannot be started).
+int RelaunchProduct();
+
+// The program to start for a relaunch element: one pair of surrounding quotes removed.
+std::string RelaunchExecutablePath(const std::string& inFirstElement);
+
+} // namespace Corvane::Updater

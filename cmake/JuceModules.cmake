@@ -1,0 +1,28 @@
+# JUCE is compiled once, as a static library, for the updater and the tests.
+find_package(JUCE 7.0.5 REQUIRED CONFIG)
+
+set(UPDATER_JUCE_MODULES
+    juce::juce_core juce::juce_events juce::juce_data_structures
+    juce::juce_graphics juce::juce_gui_basics)
+
+add_library(juce_modules STATIC)
+target_link_libraries(juce_modules PRIVATE
+    ${UPDATER_JUCE_MODULES} juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+set(UPDATER_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_XRANDR=1
+    JUCE_USE_XINERAMA=1)
+target_compile_definitions(juce_modules PUBLIC ${UPDATER_JUCE_DEFINITIONS})
+
+# Users of the static library need the modules' include folders and definitions,
+# but must not compile the module sources again.
+foreach(module IN LISTS UPDATER_JUCE_MODULES)
+  target_include_directories(juce_modules SYSTEM PUBLIC
+      $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(juce_modules PUBLIC
+      $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()

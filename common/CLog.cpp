@@ -1,0 +1,135 @@
+#include "common/CLog.h"
+
+#include "common/LogSettings.h"
+#include "platform/Console.h"
+#include "platform/ThreadId.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+
+namespace {
+
+// Wall clock in 100-nanosecond ticks.
+std::int64_t SystemTicks()
+{
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+const char* ColourPrefix(LogLevel inLevel)
+{
+    if (inLevel == LogLevels::Warning) return "\033[1;33m";
+    if (inLevel == LogLevels::Error) return "\033[1;31m";
+    return "";
+}
+
+} // namespace
+
+CLog::CLog()
+    : mStartTicks(SystemTicks())
+{
+    std::cout.clear();
+    const char* settings = std::getenv("UPDATER_LOG");
+    if (settings != nullptr) {
+        Configure(settings);
+    }
+}
+
+CLog::~CLog()
+{
+    if (mConsoleAllocated != 0) {
+        Corvane::Platform::ReleaseConsole();
+    }
+}
+
+bool CLog::IsEnabled(std::string_view inChannel, LogLevel inLevel)
+{
+    if (!mConsoleOutput && !mFileOutput) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mChannelLevels.find(inChannel);
+    if (it == mChannelLevels.end()) {
+        it = mChannelLevels.emplace(std::string(inChannel), mDefaultLevel).first;
+    }
+    return inLevel >= it->second;
+}
+
+void CLog::SetChannelLevel(const std::string& inChannel, LogLevel inLevel)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mChannelLevels[inChannel] = inLevel;
+}
+
+std::optional<LogLevel> CLog::ChannelLevel(std::string_view inChannel) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto it = mChannelLevels.find(inChannel);
+    return it == mChannelLevels.end() ? std::nullopt : std::optional<LogLevel>(it->second);
+}
+
+bool CLog::OpenLogFile(const std::string& inPath)
+{
+    std::lock_guard<std::mutex> lock(mFileMutex);
+    mLogFile.close();
+    mLogFile.clear();
+    mLogFile.open(inPath, std::ios::out | std::ios::app | std::ios::binary);
+    mFileOutput = mLogFile.is_open();
+    return mFileOutput;
+}
+
+void CLog::Configure(const std::string& inSettings)
+{
+    LogSettings::Parse(inSettings, std::cerr).ApplyTo(*this, std::cerr);
+}
+
+std::int64_t CLog::ElapsedMilliseconds() const
+{
+    return (SystemTicks() - mStartTicks) / 10000;
+}
+
+std::string CLog::FormatText(std::string_view inChannel, LogLevel inLevel, const std::string& inMessage) const
+{
+    std::ostringstream line;
+    line << std::left << "| " << std::setw(9) << static_cast<std::int32_t>(ElapsedMilliseconds())
+         << " | T" << std::setw(5) << Corvane::Platform::CurrentThreadId()
+         << " | " << std::setw(static_cast<unsigned char>(mChannelWidth)) << inChannel
+         << " | " << std::setw(7) << LogLevelName(inLevel)
+         << " | " << inMessage << '\n';
+    return line.str();
+}
+
+std::string CLog::FormatCsv(std::string_view inChannel, LogLevel inLevel, const std::string& inMessage) const
+{
+    std::string quoted;
+    for (const char c : inMessage) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    std::ostringstream line;
+    line << ElapsedMilliseconds() << ',' << Corvane::Platform::CurrentThreadId() << ','
+         << inChannel << ',' << LogLevelName(inLevel) << ",\"" << quoted << "\"\n";
+    return line.str();
+}
+
+void CLog::Write(std::string_view inChannel, LogLevel inLevel, const std::ostringstream& inMessage)
+{
+    const std::string line = mCsvFormat ? FormatCsv(inChannel, inLevel, inMessage.str())
+                                        : FormatText(inChannel, inLevel, inMessage.str());
+    if (mFileOutput) {
+        std::lock_guard<std::mutex> lock(mFileMutex);
+        mLogFile.write(line.data(), static_cast<std::streamsize>(line.size()));
+        mLogFile.flush();
+    } else if (mConsoleOutput) {
+        const std::string out = mColours ? ColourPrefix(inLevel) + line + "\033[0m" : line;
+        std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+        std::cout.flush();
+    }
+    if (mLineSink != nullptr) {
+        mLineSink->WriteLine(line);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/LogLevel.h"
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+class CLog;
+
+// The logger's outputs as given in UPDATER_LOG: a comma-separated list of
+//   console | file=PATH | csv | nocolour | level=LEVEL | CHANNEL=LEVEL
+// e.g. "console,level=info,web=debug". Unknown items are reported and ignored.
+class LogSettings
+{
+public:
+    static LogSettings Parse(const std::string& inText, std::ostream& ioErrors);
+
+    // Turns the outputs on; a file that cannot be opened is reported.
+    void ApplyTo(CLog& ioLog, std::ostream& ioErrors) const;
+
+    bool mConsole = false;
+    bool mCsv = false;
+    bool mColours = true;
+    std::string mFilePath;
+    std::optional<LogLevel> mDefaultLevel;
+    std::map<std::string, LogLevel> mChannelLevels;
+
+private:
+    bool ParseItem(const std::string& inItem);
+};

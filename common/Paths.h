@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/KnownFolders.h"
+#include "platform/PathLimits.h"
+
+#include <string>
+
+namespace Corvane {
+
+using Platform::KnownFolder;
+
+// Narrow path of a known folder; false, leaving outPath unchanged, on failure
+// (a name that the narrow code page cannot hold is reported on stdout).
+bool GetKnownFolderPath(KnownFolder inFolder, std::string& outPath);
+
+// Full path of the module that contains this code (the updater's executable).
+std::string GetDyLibFullPath();
+
+// The folder that holds the path's last element; empty for a bare name.
+// Both separators are accepted; the result uses inSeparator.
+std::string GetParentPath(const std::string& inPath, char inSeparator = Platform::kPathSeparator);
+
+// Removes every trailing slash and backslash.
+std::string TrimTrailingSeparators(const std::string& inPath);
+
+// The text after the last separator (either kind); the whole text without one.
+std::string FileNameOf(const std::string& inPath);
+
+} // namespace Corvane

@@ -1,0 +1,52 @@
+#include "common/Resources.h"
+
+#include "common/CLog.h"
+#include "common/Paths.h"
+
+namespace Corvane {
+
+namespace {
+const char* const kChannel = "description";
+} // namespace
+
+Resources::Resources()
+{
+    const bool found = GetKnownFolderPath(KnownFolder::ProgramData, mProgramDataPath);
+    CLOG(kChannel, LogLevels::Info, "[CONF] ProgramData Path : " << mProgramDataPath);
+    if (!found) {
+        CLOG(kChannel, LogLevels::Error, "[CONF] ProgramData not found - Path : " << mProgramDataPath);
+    }
+    mProgramDataPath = TrimTrailingSeparators(mProgramDataPath);
+
+    const std::string path = GetDyLibFullPath();
+    CLOG(kChannel, LogLevels::Notice, "[CONF] GetDyLibFullPath filename:" << path);
+    if (!path.empty()) {
+        mProductName = ProductNameFromModulePath(path);
+        CLOG(kChannel, LogLevels::Notice, "[CONF] productname:" << mProductName);
+    } else {
+        CLOG(kChannel, LogLevels::Notice, "[CONF] DyLibFullPath not found - Path : ");
+    }
+}
+
+std::string Resources::ProductNameFromModulePath(const std::string& inModulePath)
+{
+    std::string name = FileNameOf(inModulePath);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    if (name == "Velmor Pad 3") {
+        name = "Velmor Pad 4";
+    }
+    return name;
+}
+
+std::string Resources::GetResourcesFolder() const
+{
+    if (mResourcesFolder.empty()) {
+        CLOG(kChannel, LogLevels::Error, "Resources Folder not yet defined");
+    }
+    return mResourcesFolder;
+}
+
+} // namespace Corvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Corvane::Platform {
+
+// Narrow texts handed to and from the system are in its ANSI code page
+// (UTF-8 on POSIX); wide texts are what the system's wide calls use.
+std::wstring NarrowToWide(const std::string& inText);
+
+// Converts into a buffer of inBufferSize bytes, terminator included. Fails with
+// a system error code when the text does not fit or when a character cannot
+// be represented and would have to be substituted.
+bool WideToNarrow(const std::wstring& inText, std::size_t inBufferSize,
+                  std::string& outText, unsigned long& outError);
+
+} // namespace Corvane::Platform

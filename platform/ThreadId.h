@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Corvane::Platform {
+
+// The operating system's id of the calling thread.
+unsigned long CurrentThreadId();
+
+} // namespace Corvane::Platform

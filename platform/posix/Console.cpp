@@ -1,0 +1,9 @@
+#include "platform/Console.h"
+
+namespace Corvane::Platform {
+
+void ReleaseConsole()
+{
+}
+
+} // namespace Corvane::Platform

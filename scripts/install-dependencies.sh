@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the demo need.
+# Only missing packages are installed; needs root (or sudo) when any is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config ccache git
+  juce-modules-source libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
+  libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
+  libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev zlib1g-dev
+  libgtest-dev googletest
+  openssl ca-certificates nginx-light
+  xvfb xdotool x11-apps imagemagick
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

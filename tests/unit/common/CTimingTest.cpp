@@ -1,0 +1,44 @@
+#include "common/CTiming.h"
+
+#include "common/CLog.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace {
+class RecordingSink : public LogLineSink
+{
+public:
+    void WriteLine(const std::string& inLine) override { mLines.push_back(inLine); }
+    std::vector<std::string> mLines;
+};
+} // namespace
+
+
+TEST(CTiming, ReportsInTheChosenUnit)
+{
+    TestSupport::ScopedEnvironment settings("UPDATER_LOG", nullptr);
+    TestSupport::TempDir dir;
+    CSingleton<CLog>::Destroy();
+    CSingleton<CLog>::Instance().Configure("file=" + (dir.Path() / "log").string() + ",timing=info");
+    RecordingSink sink;
+    CSingleton<CLog>::Instance().SetLineSink(&sink);
+    {
+        Corvane::CTiming timing("Step", "timing", LogLevels::Info, false);
+        EXPECT_STREQ(timing.GetUnitName(), "micros");
+        std::this_thread::sleep_for(std::chrono::microseconds(2500));
+    }
+    {
+        Corvane::CTiming timing("ProcessProductInfo", "timing", LogLevels::Info, true);
+        EXPECT_STREQ(timing.GetUnitName(), "ms");
+    }
+    CSingleton<CLog>::Destroy();
+    ASSERT_EQ(sink.mLines.size(), 2u);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(sink.mLines[0], match, std::regex(R"(\| Step : (\d+) micros\n$)"))) << sink.mLines[0];
+    EXPECT_GE(std::stoi(match[1]), 2500);
+    EXPECT_TRUE(std::regex_search(sink.mLines[1], std::regex(R"(\| ProcessProductInfo : \d+ ms\n$)"))) << sink.mLines[1];
+}

@@ -1,0 +1,67 @@
+#include "common/Paths.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace Corvane;
+using TestSupport::ScopedEnvironment;
+
+struct ParentCase {
+    const char* path;
+    char separator;
+    const char* parent;
+};
+
+void PrintTo(const ParentCase& inCase, std::ostream* ioOut) { *ioOut << '"' << inCase.path << '"'; }
+
+class GetParentPathTest : public ::testing::TestWithParam<ParentCase> {};
+
+TEST_P(GetParentPathTest, TrimsAndCuts)
+{
+    EXPECT_EQ(GetParentPath(GetParam().path, GetParam().separator), GetParam().parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GetParentPathTest, ::testing::Values(
+    ParentCase{"C:/data/x.txt", '\\', "C:\\data"},
+    ParentCase{"C:\\data\\temp\\", '\\', "C:\\data"},
+    ParentCase{"temp", '\\', ""},
+    ParentCase{"\\/\\", '\\', ""},
+    ParentCase{"/home/user/file", '/', "/home/user"},
+    ParentCase{"/home/user//", '/', "/home"},
+    ParentCase{"/top", '/', ""}));
+
+TEST(Paths, TrailingSeparatorsAreTrimmed)
+{
+    EXPECT_EQ(TrimTrailingSeparators("C:\\ProgramData\\"), "C:\\ProgramData");
+    EXPECT_EQ(TrimTrailingSeparators("/var/lib//"), "/var/lib");
+    EXPECT_EQ(TrimTrailingSeparators("//"), "");
+}
+
+TEST(Paths, KnownFolderIsNarrowed)
+{
+    ScopedEnvironment programData("ProgramData", "/srv/\xC3\xA9t\xC3\xA9");
+    std::string path = "unchanged";
+    ASSERT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, path));
+    EXPECT_EQ(path, "/srv/\xC3\xA9t\xC3\xA9");
+}
+
+TEST(Paths, UnrepresentableKnownFolderFailsWithItsMessage)
+{
+    ScopedEnvironment programData("ProgramData", "/srv/bad\xFF");
+    std::string path = "unchanged";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GetKnownFolderPath(KnownFolder::ProgramData, path));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_TRUE(printed.rfind("GetLastError after WideCharToMultiByte returned ", 0) == 0) << printed;
+    EXPECT_EQ(printed.back(), '\n');
+}
+
+TEST(Paths, ModulePathIsThisProgram)
+{
+    const std::string path = GetDyLibFullPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(FileNameOf(path), "unit_common");
+}
