@@ -1,0 +1,276 @@
+#include "updatemanager/src/download/HttpClient.h"
+
+#include "tests/support/FaultServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/TempDir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = boost::filesystem;
+using Corvane::UpdateManager::HttpClient;
+using TestSupport::FaultServer;
+using TestSupport::NginxServer;
+
+namespace {
+
+std::string Pattern(std::size_t inSize)
+{
+    std::string text(inSize, '\0');
+    for (std::size_t i = 0; i < inSize; ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+// Reads the whole body the way the downloader does.
+std::string ReadBody(HttpClient& ioClient, std::ostream& ioOut)
+{
+    if (ioClient.mResponseOk) {
+        while (ioClient.HasBytesToRead()) {
+            ioClient.Read(ioOut);
+        }
+    }
+    std::ostringstream copy;
+    copy << ioOut.rdbuf();
+    return copy.str();
+}
+
+std::string Fetch(HttpClient& ioClient, const std::string& inUrl, std::int64_t inStart = 0)
+{
+    ioClient.mStartPosition = inStart;
+    ioClient.Get(inUrl, {});
+    std::stringstream body;
+    return ReadBody(ioClient, body);
+}
+
+} // namespace
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = std::make_unique<TestSupport::TempDir>();
+        fs::create_directories(sRoot->Path() / "dl" / "with space");
+        fs::create_directories(sRoot->Path() / "private");
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "tool.setup.exe", Pattern(1500));
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "k1000.bin", Pattern(1000));
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "with space" / "f.bin", "spaced");
+        TestSupport::WriteFile(sRoot->Path() / "private" / "secret.txt", "authorised");
+        NginxServer::Options options;
+        options.certificates = TestSupport::TestCertificates();
+        sNginx = std::make_unique<NginxServer>(sRoot->Path(), options);
+    }
+    static void TearDownTestSuite()
+    {
+        sNginx.reset();
+        sRoot.reset();
+    }
+
+    static std::unique_ptr<TestSupport::TempDir> sRoot;
+    static std::unique_ptr<NginxServer> sNginx;
+    HttpClient mClient;
+    FaultServer mFaults;
+};
+
+std::unique_ptr<TestSupport::TempDir> HttpClientTest::sRoot;
+std::unique_ptr<NginxServer> HttpClientTest::sNginx;
+
+TEST_F(HttpClientTest, PlainDownloadWithoutRangeCompletes)
+{
+    const std::size_t before = sNginx->Requests().size();
+    EXPECT_EQ(Fetch(mClient, sNginx->HttpUrl("/dl/tool.setup.exe")), Pattern(1500));
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+    EXPECT_EQ(mClient.mContentLength, 1500);
+    EXPECT_EQ(mClient.mFileExtension, ".exe");
+    EXPECT_DOUBLE_EQ(mClient.mProgressFraction, 1.0);
+    const auto requests = sNginx->Requests(before + 1);
+    EXPECT_EQ(requests.back().get<std::string>("range"), "");
+}
+
+TEST_F(HttpClientTest, UrlWithoutSchemeIsPlainAndCapitalHttpsIsSecure)
+{
+    const std::string hostPort = "127.0.0.1:" + std::to_string(sNginx->HttpPort());
+    EXPECT_EQ(Fetch(mClient, hostPort + "/dl/k1000.bin"), Pattern(1000));
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+    const std::string secure = "HTTPS://localhost:" + std::to_string(sNginx->HttpsPort()) + "/dl/k1000.bin";
+    EXPECT_EQ(Fetch(mClient, secure), Pattern(1000));
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+}
+
+TEST_F(HttpClientTest, OpenEndedRangeResumesAtTheStart)
+{
+    const std::size_t before = sNginx->Requests().size();
+    mClient.mStartPosition = 1000;
+    mClient.Get(sNginx->HttpUrl("/dl/tool.setup.exe"), {});
+    ASSERT_TRUE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mContentLength, 500);
+    std::stringstream file;
+    file << Pattern(1000); // what an earlier run left on disk
+    const std::string whole = ReadBody(mClient, file);
+    EXPECT_EQ(whole, Pattern(1500));
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+    EXPECT_EQ(mClient.mPosition, 1500);
+    EXPECT_DOUBLE_EQ(mClient.mProgressFraction, 1.0);
+    EXPECT_EQ(sNginx->Requests(before + 1).back().get<std::string>("range"), "bytes=1000-");
+}
+
+TEST_F(HttpClientTest, RangeNotSatisfiableMeansCompleteOnlyAtTheExactEnd)
+{
+    mClient.mStartPosition = 1000;
+    mClient.Get(sNginx->HttpUrl("/dl/k1000.bin"), {});
+    EXPECT_TRUE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mContentLength, 0);
+    EXPECT_FALSE(mClient.HasBytesToRead());
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+
+    mClient.mStartPosition = 1100;
+    mClient.Get(sNginx->HttpUrl("/dl/k1000.bin"), {});
+    EXPECT_FALSE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mContentLength, -100);
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
+}
+
+TEST_F(HttpClientTest, BadContentRangeIsRefused)
+{
+    mFaults.Program("/f", FaultServer::Make("416 Range Not Satisfiable", "", "Content-Range: bytes */lots\r\n"));
+    TestSupport::LogCapture log;
+    mClient.mStartPosition = 10;
+    mClient.Get(mFaults.Url("/f"), {});
+    EXPECT_FALSE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
+    EXPECT_TRUE(log.Contains("| web         | error   | Bad response header: Content-Range: bytes */lots\n"));
+}
+
+TEST_F(HttpClientTest, NotFoundIsRefusedWithTheBodyInTheErrorLine)
+{
+    TestSupport::LogCapture log;
+    mClient.Get(sNginx->HttpUrl("/dl/missing.exe"), {});
+    EXPECT_FALSE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
+    EXPECT_TRUE(log.Contains("| error   | Request /dl/missing.exe failed,\n  response:\nHTTP/1.1 404 Not Found\r\n"));
+    EXPECT_TRUE(log.Contains("<title>404 Not Found</title>"));
+}
+
+TEST_F(HttpClientTest, LargeRefusedBodyIsCutInTheErrorLine)
+{
+    mFaults.Program("/big", FaultServer::Make("404 Not Found", std::string(1 << 20, 'x')));
+    TestSupport::LogCapture log;
+    mClient.Get(mFaults.Url("/big"), {});
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
+    const auto lines = log.Lines();
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.find("Request /big failed") != std::string::npos; });
+    ASSERT_NE(line, lines.end());
+    EXPECT_LT(line->size(), 70u * 1024);
+    EXPECT_NE(line->find("more bytes not shown]"), std::string::npos);
+}
+
+struct BodyCase {
+    const char* name;
+    FaultServer::Reply reply;
+    int result;
+    std::size_t received;
+};
+
+void PrintTo(const BodyCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class HttpClientBodyTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(HttpClientBodyTest, EndsWithTheRightResult)
+{
+    FaultServer faults;
+    faults.Program("/f.bin", GetParam().reply);
+    HttpClient client;
+    const std::string body = Fetch(client, faults.Url("/f.bin"));
+    EXPECT_EQ(client.mResult, GetParam().result);
+    EXPECT_EQ(body.size(), GetParam().received);
+}
+
+FaultServer::Reply CutAfter(std::size_t inBytes)
+{
+    FaultServer::Reply reply = FaultServer::Make("200 OK", Pattern(500));
+    reply.sendBytes = inBytes;
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
+    BodyCase{"CutShortIsInterrupted", CutAfter(300), HttpClient::kResultInterrupted, 300},
+    BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", Pattern(700), "", false), HttpClient::kResultComplete, 700},
+    BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
+             HttpClient::kResultComplete, 5}));
+
+TEST_F(HttpClientTest, ContentDispositionOverridesTheUrlExtension)
+{
+    mFaults.Program("/get/setup.exe", FaultServer::Make("200 OK", "z", "Content-Disposition: attachment; filename=\"pack.zip\"\r\n"));
+    mFaults.Program("/get/other.exe", FaultServer::Make("200 OK", "z", "Content-Disposition: attachment; filename=README\r\n"));
+    mFaults.Program("/get/", FaultServer::Make("200 OK", "z"));
+    Fetch(mClient, mFaults.Url("/get/setup.exe"));
+    EXPECT_EQ(mClient.mFileExtension, ".zip");
+    Fetch(mClient, mFaults.Url("/get/other.exe"));
+    EXPECT_EQ(mClient.mFileExtension, ".exe");
+    Fetch(mClient, mFaults.Url("/get/"));
+    EXPECT_EQ(mClient.mFileExtension, "");
+}
+
+TEST_F(HttpClientTest, UnreachablePortGivesNoResponse)
+{
+    TestSupport::LogCapture log;
+    const std::string url = "http://127.0.0.1:" + std::to_string(TestSupport::FreePort("127.0.0.1")) + "/f.exe";
+    mClient.Get(url, {});
+    EXPECT_FALSE(mClient.mResponseOk);
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultNoResponse);
+    EXPECT_TRUE(log.Contains("| web         | error   | Error connecting to " + url + ": "));
+}
+
+TEST_F(HttpClientTest, PercentSignIsEncodedAgain)
+{
+    const std::size_t before = sNginx->Requests().size();
+    Fetch(mClient, sNginx->HttpUrl("/dl/with%20space/f.bin"));
+    EXPECT_EQ(sNginx->Requests(before + 1).back().get<std::string>("uri"), "/dl/with%2520space/f.bin");
+}
+
+TEST_F(HttpClientTest, SessionIsKeptForTheSamePlaceOnly)
+{
+    Fetch(mClient, sNginx->HttpUrl("/dl/k1000.bin"));
+    const auto* first = mClient.mSession.get();
+    Fetch(mClient, sNginx->HttpUrl("/dl/tool.setup.exe"));
+    EXPECT_EQ(mClient.mSession.get(), first);
+    Fetch(mClient, sNginx->HttpsUrl("/dl/k1000.bin", "127.0.0.1"));
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+    const auto* secure = mClient.mSession.get();
+    EXPECT_NE(secure, first);
+    Fetch(mClient, mFaults.Url("/nothing"));
+    EXPECT_NE(mClient.mSession.get(), secure);
+}
+
+TEST_F(HttpClientTest, BasicCredentialsReachTheServerAndThePasswordIsNeverLogged)
+{
+    sNginx->AddUser("alice", "s3cr3t:pw");
+    TestSupport::LogCapture log;
+    const std::string url = "http://alice:s3cr3t%3Apw@127.0.0.1:" + std::to_string(sNginx->HttpPort()) + "/private/secret.txt";
+    EXPECT_EQ(Fetch(mClient, url), "authorised");
+    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+    EXPECT_TRUE(log.Contains("| web         | debug   | Authenticate with alice\n"));
+
+    const std::string unreachable = "http://alice:s3cr3t%3Apw@127.0.0.1:" +
+                                    std::to_string(TestSupport::FreePort("127.0.0.1")) + "/x";
+    mClient.Get(unreachable, {});
+    EXPECT_TRUE(log.Contains("Error connecting to http://127.0.0.1:"));
+    EXPECT_FALSE(log.Contains("s3cr3t"));
+}
+
+TEST_F(HttpClientTest, CallerHeadersAreSent)
+{
+    mFaults.Program("/h", FaultServer::Make("200 OK", "ok"));
+    Fetch(mClient, mFaults.Url("/h"), 0);
+    mClient.Get(mFaults.Url("/h"), {{"X-Affinity", "beta"}, {"accept", "application/json"}});
+    const std::string head = mFaults.Requests().back();
+    EXPECT_NE(head.find("X-Affinity: beta\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("ccept: application/json\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Range:"), std::string::npos);
+}

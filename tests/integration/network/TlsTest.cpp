@@ -1,0 +1,162 @@
+#include "common/SSLContextInitializer.h"
+#include "tests/integration/network/NetworkTestEnvironment.h"
+#include "updatemanager/src/download/HttpClient.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/TempDir.h"
+
+#include <Poco/Net/SSLManager.h>
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+using Corvane::UpdateManager::HttpClient;
+using TestSupport::NginxServer;
+using TestSupport::ScopedEnvironment;
+
+namespace {
+
+int FetchResult(const std::string& inUrl)
+{
+    HttpClient client;
+    client.Get(inUrl, {});
+    std::ostringstream body;
+    while (client.mResponseOk && client.HasBytesToRead()) {
+        client.Read(body);
+    }
+    return client.mResult;
+}
+
+} // namespace
+
+std::size_t EntriesIn(const fs::path& inFolder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(inFolder), fs::directory_iterator()));
+}
+
+class TlsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = std::make_unique<TestSupport::TempDir>();
+        TestSupport::WriteFile(sRoot->Path() / "f.txt", "hello");
+        NginxServer::Options options;
+        options.certificates = TestSupport::TestCertificates();
+        sNginx = std::make_unique<NginxServer>(sRoot->Path(), options);
+    }
+    static void TearDownTestSuite()
+    {
+        sNginx.reset();
+        sRoot.reset();
+    }
+
+    static std::string Url(std::uint16_t inPort, const std::string& inHost = "localhost")
+    {
+        return "https://" + inHost + ":" + std::to_string(inPort) + "/f.txt";
+    }
+
+    static std::unique_ptr<TestSupport::TempDir> sRoot;
+    static std::unique_ptr<NginxServer> sNginx;
+};
+
+std::unique_ptr<TestSupport::TempDir> TlsTest::sRoot;
+std::unique_ptr<NginxServer> TlsTest::sNginx;
+
+TEST_F(TlsTest, TrustedCertificateForTheHostIsAccepted)
+{
+    EXPECT_EQ(FetchResult(Url(sNginx->HttpsPort())), HttpClient::kResultComplete);
+    EXPECT_EQ(FetchResult(Url(sNginx->HttpsPort(), "127.0.0.1")), HttpClient::kResultComplete);
+}
+
+TEST_F(TlsTest, UntrustedAuthorityIsRefusedWithTheHandlersLine)
+{
+    TestSupport::LogCapture log;
+    EXPECT_EQ(FetchResult(Url(sNginx->UntrustedPort())), HttpClient::kResultNoResponse);
+    EXPECT_TRUE(log.Contains("| web         | error   | Certificate refused: "));
+    EXPECT_TRUE(log.Contains("issuer: CN=Untrusted Test CA; subject: CN=rogue; common name: rogue; valid from: "));
+    EXPECT_TRUE(log.Contains("Error connecting to " + Url(sNginx->UntrustedPort()) + ": "));
+}
+
+TEST_F(TlsTest, SecondInitializerChangesNothing)
+{
+    TestSupport::LogCapture log;
+    const auto before = Poco::Net::SSLManager::instance().defaultClientContext();
+    {
+        Corvane::Poco::SSLContextInitializer second;
+    }
+    EXPECT_EQ(Poco::Net::SSLManager::instance().defaultClientContext(), before);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(FetchResult(Url(sNginx->HttpsPort())), HttpClient::kResultComplete);
+}
+
+TEST_F(TlsTest, NoTemporaryAuthoritiesFileRemains)
+{
+    EXPECT_EQ(EntriesInTempFolderAfterSetUp(), 0u);
+}
+
+// Each case sets the TLS context up in a fresh process with its own folders.
+class TlsSetUpTest : public TlsTest
+{
+protected:
+    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome)
+    {
+        ScopedEnvironment tmp("TMPDIR", inTmp);
+        ScopedEnvironment home("HOME", inHome);
+        ScopedEnvironment log("UPDATER_LOG", "console,nocolour,init=debug,description=error");
+        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(sNginx->HttpsPort())});
+    }
+    TestSupport::TempDir mHome;
+};
+
+TEST_F(TlsSetUpTest, UnwritableTemporaryFolderFallsBackToTheProfile)
+{
+    const TestSupport::ChildResult result = Probe("/nonexistent/tmp", mHome.Path().c_str());
+    EXPECT_NE(result.output.find("| init        | error   | Cannot write the trusted authorities: "), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("| description | error   | Resources Folder not yet defined\n"), std::string::npos);
+    EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos);
+    EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
+    EXPECT_EQ(EntriesIn(mHome.Path()), 0u);
+}
+
+TEST_F(TlsSetUpTest, NoWorkingFolderMakesHttpsFail)
+{
+    const TestSupport::ChildResult result = Probe("/nonexistent/tmp", "/nonexistent/home");
+    EXPECT_NE(result.output.find("No TLS client context could be set up"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
+}
+
+// Loopback hosts skip the host-name check, so the wrong-host case needs a
+// host of our own: a network namespace with a test address on a dummy link.
+TEST_F(TlsTest, CertificateForAnotherHostIsRefused)
+{
+    const TestSupport::ChildResult result = TestSupport::RunInChild([] {
+        if (unshare(CLONE_NEWNET) != 0) {
+            return 77;
+        }
+        // Not a loopback address, although it sits on the namespace's own lo.
+        if (std::system("ip link set lo up && ip addr add 198.18.0.1/32 dev lo") != 0) {
+            return 77;
+        }
+        NginxServer::Options options;
+        options.address = "198.18.0.1";
+        options.certificates = TestSupport::TestCertificates();
+        NginxServer nginx(sRoot->Path(), options);
+        const int right = FetchResult(Url(nginx.HttpsPort(), "198.18.0.1"));
+        const int wrong = FetchResult(Url(nginx.OtherHostPort(), "198.18.0.1"));
+        return right * 10 + wrong;
+    });
+    if (result.exitCode == 77) {
+        GTEST_SKIP() << "network namespaces cannot be made here (needs root and unshare)";
+    }
+    EXPECT_EQ(result.exitCode / 10, HttpClient::kResultComplete) << "the certificate naming the host is accepted";
+    EXPECT_EQ(result.exitCode % 10, HttpClient::kResultNoResponse) << "the one naming another host is refused";
+}

@@ -1,0 +1,95 @@
+#include "tests/support/FaultServer.h"
+
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <chrono>
+
+namespace TestSupport {
+
+FaultServer::FaultServer()
+    : mSocket(std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0)))
+    , mPort(mSocket->address().port())
+    , mThread([this] { Serve(); })
+{
+}
+
+FaultServer::~FaultServer()
+{
+    mStop = true;
+    mThread.join();
+}
+
+FaultServer::Reply FaultServer::Make(const std::string& inStatus, const std::string& inBody,
+                                     const std::string& inHeaders, bool inWithLength)
+{
+    Reply reply;
+    reply.head = "HTTP/1.1 " + inStatus + "\r\n" + inHeaders + "Connection: close\r\n";
+    if (inWithLength) {
+        reply.head += "Content-Length: " + std::to_string(inBody.size()) + "\r\n";
+    }
+    reply.body = inBody;
+    return reply;
+}
+
+void FaultServer::Program(const std::string& inTarget, const Reply& inReply)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReplies[inTarget] = inReply;
+}
+
+std::string FaultServer::Url(const std::string& inTarget) const
+{
+    return "http://127.0.0.1:" + std::to_string(mPort) + inTarget;
+}
+
+std::vector<std::string> FaultServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+}
+
+void FaultServer::Serve()
+{
+    while (!mStop) {
+        if (!mSocket->poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ)) {
+            continue;
+        }
+        try {
+            Poco::Net::StreamSocket client = mSocket->acceptConnection();
+            Answer(client);
+            client.close();
+        } catch (const Poco::Exception&) {
+            // a client that went away early is part of the game
+        }
+    }
+}
+
+void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
+{
+    std::string head;
+    char c = 0;
+    while (head.find("\r\n\r\n") == std::string::npos && ioClient.receiveBytes(&c, 1) == 1) {
+        head += c;
+    }
+    const std::size_t start = head.find(' ') + 1;
+    const std::string target = head.substr(start, head.find(' ', start) - start);
+    Reply reply = Make("404 Not Found", "no reply programmed");
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRequests.push_back(head);
+        if (const auto it = mReplies.find(target); it != mReplies.end()) {
+            reply = it->second;
+        }
+    }
+    const std::string body = reply.body.substr(0, reply.sendBytes);
+    const std::string bytes = reply.head + "\r\n" + body;
+    ioClient.sendBytes(bytes.data(), static_cast<int>(bytes.size()));
+    const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.stallMs);
+    while (!mStop && std::chrono::steady_clock::now() < stallEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace TestSupport

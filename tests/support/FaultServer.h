@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Poco::Net {
+class ServerSocket;
+class StreamSocket;
+} // namespace Poco::Net
+
+namespace TestSupport {
+
+// A tiny HTTP server for answers nginx will not give on demand: bodies cut
+// short or stalled, odd headers, no Content-Length. Each request target gets
+// the reply programmed for it (404 otherwise); the connection closes after it.
+class FaultServer
+{
+public:
+    struct Reply {
+        std::string head; // status line and headers, each ending in \r\n
+        std::string body;
+        std::size_t sendBytes = std::string::npos; // body bytes sent before closing
+        int stallMs = 0; // wait this long before closing, after sendBytes
+    };
+
+    FaultServer();
+    ~FaultServer();
+    FaultServer(const FaultServer&) = delete;
+    FaultServer& operator=(const FaultServer&) = delete;
+
+    void Program(const std::string& inTarget, const Reply& inReply);
+    std::string Url(const std::string& inTarget) const;
+    std::uint16_t Port() const { return mPort; }
+
+    // The request heads received so far.
+    std::vector<std::string> Requests() const;
+
+    // A reply with a status line, the given headers and a body, with Content-Length.
+    static Reply Make(const std::string& inStatus, const std::string& inBody,
+                      const std::string& inHeaders = "", bool inWithLength = true);
+
+private:
+    void Serve();
+    void Answer(::Poco::Net::StreamSocket& ioClient);
+
+    std::unique_ptr<::Poco::Net::ServerSocket> mSocket;
+    std::uint16_t mPort = 0;
+    std::atomic<bool> mStop{false};
+    mutable std::mutex mMutex;
+    std::map<std::string, Reply> mReplies;
+    std::vector<std::string> mRequests;
+    std::thread mThread;
+};
+
+} // namespace TestSupport

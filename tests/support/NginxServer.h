@@ -1,0 +1,76 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A real nginx serving a folder over HTTP and HTTPS on free ports of one
+// address, started by the constructor and stopped by the destructor.
+// HTTPS listens three times: with a certificate for localhost from the test
+// CA, one for another host name from the test CA, and one from an untrusted CA.
+// Every request is logged as one JSON object (see Requests).
+class NginxServer
+{
+public:
+    struct Options {
+        std::string address = "127.0.0.1";
+        // Folder made by make-test-certs.sh; empty for plain HTTP only.
+        boost::filesystem::path certificates;
+        // Request headers to record, as nginx variable names (e.g. "http_x_affinity").
+        std::vector<std::string> recordedHeaders;
+        // Extra nginx directives for the server blocks.
+        std::string extraDirectives;
+    };
+
+    NginxServer(const boost::filesystem::path& inRoot, const Options& inOptions);
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    std::uint16_t HttpPort() const { return mHttpPort; }
+    std::uint16_t HttpsPort() const { return mHttpsPort; }
+    std::uint16_t OtherHostPort() const { return mOtherHostPort; }
+    std::uint16_t UntrustedPort() const { return mUntrustedPort; }
+
+    // "http://address:port" + inPath.
+    std::string HttpUrl(const std::string& inPath) const;
+    std::string HttpsUrl(const std::string& inPath, const std::string& inHost = "localhost") const;
+
+    // The requests served so far: method, uri, range, authorization, status
+    // and each recorded header under its variable name.
+    // Waits a little for at least inAtLeast of them, as nginx logs after replying.
+    std::vector<boost::property_tree::ptree> Requests(std::size_t inAtLeast = 0) const;
+
+    // Writes an htpasswd entry so that /private/ asks for these credentials.
+    void AddUser(const std::string& inUser, const std::string& inPassword);
+
+private:
+    std::string Config(const Options& inOptions) const;
+    void Start();
+
+    boost::filesystem::path mRoot;
+    boost::filesystem::path mPrefix;
+    std::string mAddress;
+    std::uint16_t mHttpPort = 0;
+    std::uint16_t mHttpsPort = 0;
+    std::uint16_t mOtherHostPort = 0;
+    std::uint16_t mUntrustedPort = 0;
+    int mPid = -1;
+};
+
+// A free TCP port on the address, as the system hands it out.
+std::uint16_t FreePort(const std::string& inAddress);
+
+// Waits until something accepts connections on the address and port.
+bool WaitForPort(const std::string& inAddress, std::uint16_t inPort, int inTimeoutMs);
+
+// The test PKI of make-test-certs.sh: the one UPDATER_TEST_PKI names (made
+// once per test run), else one made for this program.
+const boost::filesystem::path& TestCertificates();
+
+} // namespace TestSupport

@@ -1,0 +1,38 @@
+#include "updatemanager/src/download/HttpText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Corvane::UpdateManager;
+
+TEST(HttpText, RequestTargetIsEncodedOnceMore)
+{
+    EXPECT_EQ(EncodeRequestTarget("/dl/with%20space/f.exe"), "/dl/with%2520space/f.exe");
+    EXPECT_EQ(EncodeRequestTarget("/a-b_c.d~e/?q=1&r=2#frag:@+"), "/a-b_c.d~e/?q=1&r=2#frag:@+");
+    EXPECT_EQ(EncodeRequestTarget("/<>{}|\\\"^`!*'()$,[];"),
+              "/%3C%3E%7B%7D%7C%5C%22%5E%60%21%2A%27%28%29%24%2C%5B%5D%3B");
+    EXPECT_EQ(EncodeRequestTarget("/\xC3\xA9 \x7F"), "/%C3%A9%20%7F");
+}
+
+TEST(HttpText, UserInformationIsLeftOutOfLoggedUrls)
+{
+    EXPECT_EQ(RedactUserInfo("https://u:p@host:8/a@b"), "https://host:8/a@b");
+    EXPECT_EQ(RedactUserInfo("u:p@host/x"), "host/x");
+    EXPECT_EQ(RedactUserInfo("http://host/x?u=a@b"), "http://host/x?u=a@b");
+    EXPECT_EQ(RedactUserInfo("http://a@b@host"), "http://host");
+}
+
+TEST(HttpText, ExtensionsOfNames)
+{
+    EXPECT_EQ(ExtensionOfName("tool.setup.exe"), ".exe");
+    EXPECT_EQ(ExtensionOfName("setup"), "");
+    EXPECT_EQ(ExtensionOfName(".."), "");
+    EXPECT_EQ(ExtensionOfName("."), "");
+}
+
+TEST(HttpText, ContentDispositionFileName)
+{
+    EXPECT_EQ(FileNameFromContentDisposition("attachment; filename=\"pack.zip\""), "pack.zip");
+    EXPECT_EQ(FileNameFromContentDisposition("attachment;filename=a.b;x=y"), "a.b");
+    EXPECT_EQ(FileNameFromContentDisposition("attachment; FILENAME=a.b"), "");
+    EXPECT_EQ(FileNameFromContentDisposition("inline"), "");
+}

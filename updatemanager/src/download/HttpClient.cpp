@@ -1,0 +1,278 @@
+#include "updatemanager/src/download/HttpClient.h"
+
+#include "common/CLog.h"
+#include "common/ExceptionText.h"
+#include "updatemanager/src/download/BoundedTextSink.h"
+#include "updatemanager/src/download/HttpText.h"
+
+#include <Poco/Net/HTTPBasicCredentials.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/NumberParser.h>
+#include <Poco/URI.h>
+#include <boost/algorithm/string/predicate.hpp>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kWeb = "web";
+const char* const kDownload = "download";
+
+// A refused answer's body goes into the error line; only its head is kept.
+constexpr std::size_t kRefusedBodyLimit = 64 * 1024;
+
+bool IsAccepted(int inStatus)
+{
+    return inStatus == 200 || inStatus == 201 || inStatus == 202 || inStatus == 206 || inStatus == 302;
+}
+
+std::string ExtensionFromUri(const ::Poco::URI& inUri)
+{
+    std::vector<std::string> segments;
+    inUri.getPathSegments(segments);
+    if (segments.empty()) {
+        return {};
+    }
+    std::string extension = ExtensionOfName(segments.back());
+    std::replace(extension.begin(), extension.end(), '\\', '/');
+    return extension;
+}
+
+// Without a length the body ends with the connection; a broken stream is not an end.
+bool ReachedCleanEnd(std::istream& ioStream)
+{
+    ioStream.peek();
+    return ioStream.eof() && !ioStream.bad();
+}
+
+void CloseSocket(::Poco::Net::HTTPClientSession& ioSession)
+{
+    try {
+        ioSession.socket().close();
+    } catch (const std::exception&) {
+        // already closed
+    }
+}
+
+} // namespace
+
+HttpClient::HttpClient()
+    : mSession(std::make_unique<::Poco::Net::HTTPClientSession>())
+{
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::string>& inHeaders)
+{
+    mResult = kResultNone;
+    mProgressFraction = 0.0;
+    mNbBytes = 0;
+
+    std::string url = inUrl;
+    bool secure = boost::algorithm::istarts_with(url, "https://");
+    if (!secure && !boost::algorithm::istarts_with(url, "http://")) {
+        url = "http://" + url;
+    }
+    const ::Poco::URI uri(url);
+    mFileExtension = ExtensionFromUri(uri);
+
+    try {
+        PrepareSession(secure, uri.getHost(), uri.getPort());
+        std::string target = uri.getPathEtc();
+        target = EncodeRequestTarget(target.empty() ? "/" : target);
+        CLOG(kWeb, LogLevels::Info, "Request URI: " << target);
+        SendRequest(target, uri.getUserInfo(), inHeaders);
+        if (mResponseStream == nullptr || !*mResponseStream) {
+            mResponseStream = nullptr;
+            mResponseOk = false;
+            FailConnection();
+            CLOG(kWeb, LogLevels::Error, "Connection failed.");
+            return;
+        }
+        JudgeResponseHead(target);
+    } catch (const std::exception& e) {
+        mResponseStream = nullptr;
+        mResponseOk = false;
+        FailConnection();
+        CLOG(kWeb, LogLevels::Error, "Error connecting to " << RedactUserInfo(inUrl) << ": " << DescribeException(e));
+    }
+}
+
+void HttpClient::PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort)
+{
+    const bool isSecure = dynamic_cast<::Poco::Net::HTTPSClientSession*>(mSession.get()) != nullptr;
+    if (isSecure == inSecure && mSession->getHost() == inHost && mSession->getPort() == inPort) {
+        return;
+    }
+    mSession.reset();
+    if (inSecure) {
+        mSession = std::make_unique<::Poco::Net::HTTPSClientSession>(inHost, inPort);
+    } else {
+        mSession = std::make_unique<::Poco::Net::HTTPClientSession>(inHost, inPort);
+    }
+}
+
+void HttpClient::SendRequest(const std::string& inTarget, const std::string& inUserInfo,
+                             const std::map<std::string, std::string>& inHeaders)
+{
+    ::Poco::Net::HTTPRequest request(::Poco::Net::HTTPRequest::HTTP_GET, inTarget,
+                                     ::Poco::Net::HTTPMessage::HTTP_1_1);
+    if (!inUserInfo.empty()) {
+        // The user information stays percent-encoded in the URL; split, then decode.
+        const std::size_t colon = inUserInfo.find(':');
+        std::string user;
+        std::string password;
+        ::Poco::URI::decode(inUserInfo.substr(0, colon), user);
+        if (colon != std::string::npos) {
+            ::Poco::URI::decode(inUserInfo.substr(colon + 1), password);
+        }
+        ::Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
+        CLOG(kWeb, LogLevels::Debug, "Authenticate with " << user);
+    }
+    for (const auto& [name, value] : inHeaders) {
+        request.set(name, value);
+    }
+    if (mStartPosition >= 1) {
+        request.set("Range", "bytes=" + std::to_string(mStartPosition.load()) + "-");
+    }
+    mResponseStream = nullptr;
+    mResponse.clear();
+    mSession->sendRequest(request);
+    mResponseStream = &mSession->receiveResponse(mResponse);
+}
+
+std::string HttpClient::ResponseDump() const
+{
+    std::ostringstream dump;
+    mResponse.write(dump);
+    return dump.str();
+}
+
+void HttpClient::JudgeResponseHead(const std::string& inTarget)
+{
+    CLOG(kWeb, LogLevels::Debug, "Response Header: " << ResponseDump());
+    const std::string length = mResponse.get(::Poco::Net::HTTPMessage::CONTENT_LENGTH, "");
+    mContentLength = length.empty() ? -1 : ::Poco::NumberParser::parse64(length);
+    if (mContentLength == -1) {
+        CLOG(kWeb, LogLevels::Warning, "ContentLength not found in response of request " << inTarget);
+    }
+    mResponseOk = IsAccepted(mResponse.getStatus());
+    if (mResponse.getStatus() == ::Poco::Net::HTTPResponse::HTTP_REQUESTED_RANGE_NOT_SATISFIABLE) {
+        JudgeRangeNotSatisfiable();
+    }
+    if (!mResponseOk) {
+        DrainRefusedResponse(inTarget);
+    }
+    ReadContentDisposition();
+    if (mContentLength != -1) {
+        UpdateProgressFraction();
+    }
+}
+
+// A 416 means success when what we already have is the whole resource.
+void HttpClient::JudgeRangeNotSatisfiable()
+{
+    const std::string range = mResponse.get("Content-Range");
+    const std::size_t slash = range.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    ::Poco::UInt64 total = 0;
+    if (!::Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total) ||
+        total > static_cast<::Poco::UInt64>(INT64_MAX)) {
+        CLOG(kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
+        mResult = kResultRefused;
+        return;
+    }
+    mContentLength = static_cast<std::int64_t>(total) - mStartPosition;
+    mResponseOk = mContentLength == 0;
+}
+
+void HttpClient::DrainRefusedResponse(const std::string& inTarget)
+{
+    BoundedTextSink sink(kRefusedBodyLimit);
+    std::ostream text(&sink);
+    text << ResponseDump();
+    while (HasBytesToRead()) {
+        Read(text);
+    }
+    mResult = kResultRefused;
+    CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << sink.Text());
+}
+
+void HttpClient::ReadContentDisposition()
+{
+    if (!mResponse.has("Content-Disposition")) {
+        return;
+    }
+    const std::string name = FileNameFromContentDisposition(mResponse.get("Content-Disposition"));
+    if (name.find('.') != std::string::npos) {
+        mFileExtension = name.substr(name.rfind('.'));
+    }
+}
+
+void HttpClient::UpdateProgressFraction()
+{
+    const std::int64_t total = mStartPosition + mContentLength;
+    if (total > 0) {
+        mProgressFraction = static_cast<double>(mPosition) / static_cast<double>(total);
+    }
+}
+
+void HttpClient::FailConnection()
+{
+    mResult = kResultNoResponse;
+    CloseSocket(*mSession);
+}
+
+bool HttpClient::HasBytesToRead()
+{
+    if (mResponseStream == nullptr) {
+        CLOG(kDownload, LogLevels::Error, "HttpClient::HasBytesToRead no input stream");
+        return false;
+    }
+    const bool complete = mContentLength != -1 ? mNbBytes >= mContentLength : ReachedCleanEnd(*mResponseStream);
+    if (complete) {
+        CLOG(kDownload, LogLevels::Info, "HttpClient::HasBytesToRead: Complete"
+                                             << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength)
+                                             << CLOG_VAR(mPosition) << CLOG_VAR(mStartPosition));
+        mResult = kResultComplete;
+        mResponseStream = nullptr;
+        return false;
+    }
+    if (mResponseStream->good()) {
+        return true;
+    }
+    mResponseStream = nullptr;
+    CloseSocket(*mSession);
+    const bool allArrived = mContentLength == -1 || mPosition >= mStartPosition + mContentLength;
+    mResult = allArrived ? kResultRefused : kResultInterrupted;
+    CLOG(kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Error"
+                                            << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength) << CLOG_VAR(mPosition)
+                                            << CLOG_VAR(mStartPosition) << CLOG_VAR(mResult));
+    return false;
+}
+
+std::int64_t HttpClient::Read(std::ostream& ioOutput)
+{
+    mResponseStream->read(mBuffer, kBufferSize);
+    const std::streamsize n = mResponseStream->gcount();
+    if (n <= 0) {
+        return 0;
+    }
+    ioOutput.write(mBuffer, n);
+    mPosition = static_cast<std::int64_t>(ioOutput.tellp());
+    if (mContentLength != -1) {
+        UpdateProgressFraction();
+    }
+    mNbBytes += n;
+    return n;
+}
+
+} // namespace Corvane::UpdateManager

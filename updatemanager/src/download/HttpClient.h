@@ -1,0 +1,76 @@
+#pragma once
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <atomic>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// One HTTP or HTTPS GET at a time, optionally from a byte offset; the caller
+// pulls the body in chunks of at most 8192 bytes. Other threads may read the
+// progress values while the body is read.
+class HttpClient
+{
+public:
+    enum Result : int {
+        kResultNone = 0,
+        kResultComplete = 1,
+        kResultRefused = 3,
+        kResultInterrupted = 4,
+        kResultNoResponse = 5,
+    };
+
+    static constexpr std::size_t kBufferSize = 8192;
+
+    HttpClient();
+    ~HttpClient();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the request and judges the response head. Throws only when the
+    // URL cannot be parsed.
+    void Get(const std::string& inUrl, const std::map<std::string, std::string>& inHeaders);
+
+    // True while a body chunk may be read; otherwise mResult says how the body ended.
+    bool HasBytesToRead();
+
+    // Reads one chunk into the stream; returns its size, 0 when nothing came.
+    std::int64_t Read(std::ostream& ioOutput);
+
+    // The session of the last request, kept for the next one to the same place.
+    std::unique_ptr<::Poco::Net::HTTPClientSession> mSession;
+    std::istream* mResponseStream = nullptr;
+    char mBuffer[kBufferSize];
+    std::int64_t mNbBytes = 0;
+    std::atomic<double> mProgressFraction{0.0};
+    std::atomic<std::int64_t> mPosition{0};
+    int mResult = kResultNone;
+    bool mResponseOk = false;
+    std::atomic<std::int64_t> mContentLength{0};
+    std::atomic<std::int64_t> mStartPosition{0};
+    std::string mFileExtension;
+
+private:
+    void PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort);
+    void SendRequest(const std::string& inTarget, const std::string& inUserInfo,
+                     const std::map<std::string, std::string>& inHeaders);
+    void JudgeResponseHead(const std::string& inTarget);
+    void JudgeRangeNotSatisfiable();
+    void DrainRefusedResponse(const std::string& inTarget);
+    void ReadContentDisposition();
+    void UpdateProgressFraction();
+    void FailConnection();
+    std::string ResponseDump() const;
+
+    ::Poco::Net::HTTPResponse mResponse;
+};
+
+} // namespace Corvane::UpdateManager
