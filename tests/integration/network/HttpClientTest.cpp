@@ -4,6 +4,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestData.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -14,17 +15,10 @@ namespace fs = boost::filesystem;
 using Corvane::UpdateManager::HttpClient;
 using TestSupport::FaultServer;
 using TestSupport::NginxServer;
+using TestSupport::PatternBytes;
 
 namespace {
 
-std::string Pattern(std::size_t inSize)
-{
-    std::string text(inSize, '\0');
-    for (std::size_t i = 0; i < inSize; ++i) {
-        text[i] = static_cast<char>('a' + i % 26);
-    }
-    return text;
-}
 
 // Reads the whole body the way the downloader does.
 std::string ReadBody(HttpClient& ioClient, std::ostream& ioOut)
@@ -57,8 +51,8 @@ protected:
         sRoot = std::make_unique<TestSupport::TempDir>();
         fs::create_directories(sRoot->Path() / "dl" / "with space");
         fs::create_directories(sRoot->Path() / "private");
-        TestSupport::WriteFile(sRoot->Path() / "dl" / "tool.setup.exe", Pattern(1500));
-        TestSupport::WriteFile(sRoot->Path() / "dl" / "k1000.bin", Pattern(1000));
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "tool.setup.exe", PatternBytes(1500));
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "k1000.bin", PatternBytes(1000));
         TestSupport::WriteFile(sRoot->Path() / "dl" / "with space" / "f.bin", "spaced");
         TestSupport::WriteFile(sRoot->Path() / "private" / "secret.txt", "authorised");
         NginxServer::Options options;
@@ -83,7 +77,7 @@ std::unique_ptr<NginxServer> HttpClientTest::sNginx;
 TEST_F(HttpClientTest, PlainDownloadWithoutRangeCompletes)
 {
     const std::size_t before = sNginx->Requests().size();
-    EXPECT_EQ(Fetch(mClient, sNginx->HttpUrl("/dl/tool.setup.exe")), Pattern(1500));
+    EXPECT_EQ(Fetch(mClient, sNginx->HttpUrl("/dl/tool.setup.exe")), PatternBytes(1500));
     EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
     EXPECT_EQ(mClient.mContentLength, 1500);
     EXPECT_EQ(mClient.mFileExtension, ".exe");
@@ -95,10 +89,10 @@ TEST_F(HttpClientTest, PlainDownloadWithoutRangeCompletes)
 TEST_F(HttpClientTest, UrlWithoutSchemeIsPlainAndCapitalHttpsIsSecure)
 {
     const std::string hostPort = "127.0.0.1:" + std::to_string(sNginx->HttpPort());
-    EXPECT_EQ(Fetch(mClient, hostPort + "/dl/k1000.bin"), Pattern(1000));
+    EXPECT_EQ(Fetch(mClient, hostPort + "/dl/k1000.bin"), PatternBytes(1000));
     EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
     const std::string secure = "HTTPS://localhost:" + std::to_string(sNginx->HttpsPort()) + "/dl/k1000.bin";
-    EXPECT_EQ(Fetch(mClient, secure), Pattern(1000));
+    EXPECT_EQ(Fetch(mClient, secure), PatternBytes(1000));
     EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
 }
 
@@ -110,9 +104,9 @@ TEST_F(HttpClientTest, OpenEndedRangeResumesAtTheStart)
     ASSERT_TRUE(mClient.mResponseOk);
     EXPECT_EQ(mClient.mContentLength, 500);
     std::stringstream file;
-    file << Pattern(1000); // what an earlier run left on disk
+    file << PatternBytes(1000); // what an earlier run left on disk
     const std::string whole = ReadBody(mClient, file);
-    EXPECT_EQ(whole, Pattern(1500));
+    EXPECT_EQ(whole, PatternBytes(1500));
     EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
     EXPECT_EQ(mClient.mPosition, 1500);
     EXPECT_DOUBLE_EQ(mClient.mProgressFraction, 1.0);
@@ -193,14 +187,14 @@ TEST_P(HttpClientBodyTest, EndsWithTheRightResult)
 
 FaultServer::Reply CutAfter(std::size_t inBytes)
 {
-    FaultServer::Reply reply = FaultServer::Make("200 OK", Pattern(500));
+    FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(500));
     reply.sendBytes = inBytes;
     return reply;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
     BodyCase{"CutShortIsInterrupted", CutAfter(300), HttpClient::kResultInterrupted, 300},
-    BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", Pattern(700), "", false), HttpClient::kResultComplete, 700},
+    BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", PatternBytes(700), "", false), HttpClient::kResultComplete, 700},
     BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
              HttpClient::kResultComplete, 5}));
 

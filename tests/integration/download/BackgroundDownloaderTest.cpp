@@ -1,0 +1,289 @@
+#include "updatemanager/src/download/BackgroundDownloader.h"
+
+#include "updatemanager/src/download/FileChecksum.h"
+
+#include "tests/support/FaultServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestData.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = boost::filesystem;
+using Corvane::UpdateManager::BackgroundDownloader;
+using Corvane::UpdateManager::ComputeFileChecksum;
+using Corvane::UpdateManager::DownloadRequest;
+using TestSupport::FaultServer;
+using TestSupport::NginxServer;
+using TestSupport::PatternBytes;
+
+namespace {
+
+constexpr std::size_t kFileSize = 100000;
+constexpr std::size_t kSlowFileSize = 4 << 20;
+
+void WaitForEnd(const BackgroundDownloader& inDownloader)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((inDownloader.mStatus == BackgroundDownloader::kNotStarted ||
+            inDownloader.mStatus == BackgroundDownloader::kRunning) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+class BackgroundDownloaderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = std::make_unique<TestSupport::TempDir>();
+        fs::create_directories(sRoot->Path() / "dl");
+        fs::create_directories(sRoot->Path() / "slow");
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "setup.exe", PatternBytes(kFileSize));
+        TestSupport::WriteFile(sRoot->Path() / "dl" / "big.bin", PatternBytes(kSlowFileSize));
+        TestSupport::WriteFile(sRoot->Path() / "slow" / "big.bin", PatternBytes(kSlowFileSize));
+        for (const int size : {10, 20, 30}) {
+            TestSupport::WriteFile(sRoot->Path() / "dl" / ("part" + std::to_string(size) + ".bin"), PatternBytes(size));
+        }
+        NginxServer::Options options;
+        options.extraDirectives = "  location /slow/ { limit_rate 256k; }";
+        sNginx = std::make_unique<NginxServer>(sRoot->Path(), options);
+        sChecksum = ComputeFileChecksum(sRoot->Path() / "dl" / "setup.exe");
+    }
+    static void TearDownTestSuite()
+    {
+        sNginx.reset();
+        sRoot.reset();
+    }
+
+    DownloadRequest Request(const std::string& inPath, const std::string& inChecksum = sChecksum)
+    {
+        DownloadRequest request;
+        request.mUrl = sNginx->HttpUrl(inPath);
+        request.mDestination = (mDownloads.Path() / fs::path(inPath).filename()).string();
+        request.mExpectedChecksum = inChecksum;
+        request.mExpectedSize = kFileSize;
+        return request;
+    }
+
+    // Runs a single download to its end; returns the Range header the server saw.
+    std::string Download(const DownloadRequest& inRequest)
+    {
+        const std::size_t before = sNginx->Requests().size();
+        mDownloader.StartDownload(inRequest, true);
+        WaitForEnd(mDownloader);
+        const auto requests = sNginx->Requests(before + 1);
+        return requests.size() > before ? requests.back().get<std::string>("range") : "<no request>";
+    }
+
+    static std::unique_ptr<TestSupport::TempDir> sRoot;
+    static std::unique_ptr<NginxServer> sNginx;
+    static std::string sChecksum;
+    TestSupport::TempDir mDownloads;
+    BackgroundDownloader mDownloader;
+};
+
+std::unique_ptr<TestSupport::TempDir> BackgroundDownloaderTest::sRoot;
+std::unique_ptr<NginxServer> BackgroundDownloaderTest::sNginx;
+std::string BackgroundDownloaderTest::sChecksum;
+
+TEST_F(BackgroundDownloaderTest, FreshDownloadIsVerified)
+{
+    TestSupport::LogCapture log;
+    const DownloadRequest request = Request("/dl/setup.exe");
+    EXPECT_EQ(Download(request), "");
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mComputedChecksum, sChecksum);
+    EXPECT_EQ(mDownloader.mExtension, ".exe");
+    EXPECT_EQ(mDownloader.mSize, static_cast<std::int64_t>(kFileSize));
+    EXPECT_DOUBLE_EQ(mDownloader.GetOverallProgress(), 1.0);
+    EXPECT_EQ(TestSupport::ReadFile(request.mDestination), PatternBytes(kFileSize));
+    EXPECT_TRUE(log.Contains("| download    | info    | Download -> \"" + request.mDestination + "\"\n[LOG] ## inMsg.mExpectedSize = 100000\n"));
+    EXPECT_TRUE(log.Contains("| download    | notice  | Download complete (\"" + request.mDestination + "\") "));
+}
+
+struct ResumeCase {
+    const char* name;
+    std::size_t onDisk;
+    const char* range;
+};
+
+void PrintTo(const ResumeCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class BackgroundDownloaderResumeTest : public BackgroundDownloaderTest,
+                                       public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(BackgroundDownloaderResumeTest, FetchesTheTailAgain)
+{
+    TestSupport::LogCapture log;
+    const DownloadRequest request = Request("/dl/setup.exe");
+    // A partial file whose tail is garbage: the overlap must overwrite it.
+    std::string partial = PatternBytes(GetParam().onDisk);
+    partial.replace(partial.size() - 100, 100, 100, '#');
+    TestSupport::WriteFile(request.mDestination, partial);
+    EXPECT_EQ(Download(request), GetParam().range);
+    EXPECT_TRUE(log.Contains("| Download (resume)\n"));
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(ComputeFileChecksum(request.mDestination), sChecksum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderResumeTest, ::testing::Values(
+    ResumeCase{"LargePartialFromItsTailMinusOverlap", 100000, "bytes=67232-"},
+    ResumeCase{"SmallPartialFromZero", 20000, ""}));
+
+TEST_F(BackgroundDownloaderTest, ComponentWithWrongSizeOnDiskRestarts)
+{
+    TestSupport::LogCapture log;
+    DownloadRequest request = Request("/dl/part30.bin", "");
+    request.mExpectedSize = 30;
+    request.mStartingPosition = 8000; // what the caller believed
+    TestSupport::WriteFile(request.mDestination, std::string(5000, 'x'));
+    const std::size_t before = sNginx->Requests().size();
+    mDownloader.StartComponentDownloads({request});
+    WaitForEnd(mDownloader);
+    EXPECT_TRUE(log.Contains("| Download (restart): the file is already existing but has the wrong size\n"));
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(sNginx->Requests(before + 1).back().get<std::string>("range"), "");
+    EXPECT_EQ(TestSupport::ReadFile(request.mDestination), PatternBytes(30));
+}
+
+TEST_F(BackgroundDownloaderTest, PauseKeepsThePartialFileAndResumeCompletes)
+{
+    DownloadRequest request = Request("/slow/big.bin", "");
+    request.mExpectedSize = kSlowFileSize;
+    mDownloader.StartDownload(request, true);
+    while (mDownloader.mSize < 100000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mDownloader.PauseAndWait();
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kPaused);
+    EXPECT_EQ(mDownloader.mKeepRunning, 1);
+    const auto kept = static_cast<std::int64_t>(fs::file_size(request.mDestination));
+    EXPECT_GE(kept, 100000);
+    EXPECT_LT(kept, static_cast<std::int64_t>(kSlowFileSize));
+
+    request.mUrl = sNginx->HttpUrl("/dl/big.bin"); // the same bytes, served at full speed
+    EXPECT_EQ(Download(request), "bytes=" + std::to_string(kept - BackgroundDownloader::kResumeOverlap) + "-");
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(TestSupport::ReadFile(request.mDestination), PatternBytes(kSlowFileSize));
+}
+
+TEST_F(BackgroundDownloaderTest, ConnectionCutMidBodyKeepsTheBytes)
+{
+    FaultServer faults;
+    FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(kFileSize));
+    reply.sendBytes = 50000;
+    faults.Program("/cut.exe", reply);
+    DownloadRequest request = Request("/cut.exe");
+    request.mUrl = faults.Url("/cut.exe");
+    mDownloader.StartDownload(request, true);
+    WaitForEnd(mDownloader);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
+    EXPECT_EQ(fs::file_size(request.mDestination), 50000u);
+}
+
+TEST_F(BackgroundDownloaderTest, NotFoundFailsANewFileAndInterruptsAResume)
+{
+    TestSupport::LogCapture log;
+    const DownloadRequest request = Request("/dl/missing.exe");
+    Download(request);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    EXPECT_TRUE(log.Contains("| download    | warning | Download unknown error (size: 0)\n"));
+    EXPECT_TRUE(fs::exists(request.mDestination));
+
+    TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
+    EXPECT_EQ(Download(request), "bytes=67232-");
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
+    EXPECT_EQ(fs::file_size(request.mDestination), kFileSize);
+}
+
+TEST_F(BackgroundDownloaderTest, ChecksumMismatchRemovesTheFile)
+{
+    TestSupport::LogCapture log;
+    const DownloadRequest request = Request("/dl/setup.exe", std::string(32, '0'));
+    Download(request);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    EXPECT_FALSE(fs::exists(request.mDestination));
+    EXPECT_EQ(mDownloader.mComputedChecksum, sChecksum);
+    EXPECT_TRUE(log.Contains("| error   | Bad checksum for " + request.mDestination + "\n[LOG] ## checksum = " + sChecksum +
+                             "\n[LOG] ## inMsg.mExpectedChecksum = 00000000000000000000000000000000\n"));
+    EXPECT_TRUE(log.Contains("| notice  | Download failed, remove file \"" + request.mDestination + "\"\n"));
+}
+
+TEST_F(BackgroundDownloaderTest, NoExpectedChecksumCompletesUnverified)
+{
+    TestSupport::LogCapture log;
+    const DownloadRequest request = Request("/dl/setup.exe", "");
+    Download(request);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mComputedChecksum, "");
+    EXPECT_TRUE(log.Contains("| warning | No expected checksum for " + request.mDestination + ". Can't verify download.\n"));
+}
+
+TEST_F(BackgroundDownloaderTest, FtpUrlFailsAtOnce)
+{
+    TestSupport::LogCapture log;
+    DownloadRequest request = Request("/dl/setup.exe");
+    request.mUrl = "FTP://127.0.0.1/setup.exe";
+    mDownloader.StartDownload(request, true);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    EXPECT_TRUE(log.Contains("| error   | Error while downloading FTP://127.0.0.1/setup.exe to "));
+}
+
+TEST_F(BackgroundDownloaderTest, ComponentsSkipAndDownloadInOrder)
+{
+    std::vector<DownloadRequest> requests;
+    for (const int size : {10, 20, 30}) {
+        DownloadRequest request = Request("/dl/part" + std::to_string(size) + ".bin", "");
+        request.mExpectedSize = size;
+        request.mHash = "hash" + std::to_string(size);
+        requests.push_back(request);
+    }
+    mDownloader.mSkippedHashes = {"hash20"};
+    const std::size_t before = sNginx->Requests().size();
+    mDownloader.StartComponentDownloads(requests);
+    EXPECT_EQ(mDownloader.mTotalExpectedSize, 40);
+    WaitForEnd(mDownloader);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mCurrentIndex, -1);
+    EXPECT_EQ(sNginx->Requests(before + 2).size(), before + 2);
+    EXPECT_TRUE(fs::exists(requests[0].mDestination));
+    EXPECT_FALSE(fs::exists(requests[1].mDestination));
+    EXPECT_TRUE(fs::exists(requests[2].mDestination));
+    EXPECT_TRUE(mDownloader.mSkippedHashes.empty());
+}
+
+TEST_F(BackgroundDownloaderTest, EverythingSkippedStartsNothing)
+{
+    DownloadRequest request = Request("/dl/part10.bin", "");
+    request.mHash = "h";
+    mDownloader.mSkippedHashes = {"h"};
+    mDownloader.StartComponentDownloads({request});
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kNotStarted);
+    EXPECT_FALSE(mDownloader.mTask.valid());
+    EXPECT_DOUBLE_EQ(mDownloader.GetOverallProgress(), 0.0);
+}
+
+TEST(BackgroundDownloaderProgress, OverallProgressWeighsComponents)
+{
+    BackgroundDownloader downloader;
+    for (const std::int64_t size : {10, 20, 30}) {
+        DownloadRequest request;
+        request.mExpectedSize = size;
+        downloader.mRequests.push_back(request);
+    }
+    downloader.mTotalExpectedSize = 60;
+    downloader.mCurrentIndex = 1;
+    downloader.mProgress = 0.5;
+    EXPECT_DOUBLE_EQ(downloader.GetOverallProgress(), (10 + 20 * 0.5) / 60);
+    downloader.mCurrentIndex = -1;
+    EXPECT_DOUBLE_EQ(downloader.GetOverallProgress(), 0.5);
+}

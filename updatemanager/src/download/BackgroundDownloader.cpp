@@ -1,0 +1,314 @@
+#include "updatemanager/src/download/BackgroundDownloader.h"
+
+#include "common/CLog.h"
+#include "common/ExceptionText.h"
+#include "updatemanager/src/download/FileChecksum.h"
+#include "updatemanager/src/download/HttpText.h"
+
+#include <Poco/URI.h>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "download";
+
+double StartingProgress(std::int64_t inStart, std::int64_t inExpectedSize)
+{
+    if (inExpectedSize < 1 || inStart < 0) {
+        return 0.0;
+    }
+    return std::min(1.0, static_cast<double>(inStart) / static_cast<double>(inExpectedSize));
+}
+
+// The URL as requested: a URL without scheme is an http one.
+std::string RequestedUrl(const std::string& inUrl)
+{
+    ::Poco::URI uri(inUrl);
+    if (uri.getScheme().empty()) {
+        uri = ::Poco::URI("http://" + inUrl);
+    }
+    return uri.toString();
+}
+
+std::int64_t ElapsedMs(std::chrono::steady_clock::time_point inSince)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inSince).count();
+}
+
+// Opens the destination for writing at inStart without truncating it.
+void OpenAt(std::fstream& ioFile, const fs::path& inPath, std::int64_t inStart)
+{
+    if (!fs::exists(inPath)) {
+        std::ofstream(inPath.string(), std::ios::binary | std::ios::trunc).close();
+    }
+    ioFile.open(inPath.string(), std::ios::in | std::ios::out | std::ios::binary);
+    ioFile.seekp(inStart);
+}
+
+} // namespace
+
+BackgroundDownloader::~BackgroundDownloader()
+{
+    PauseAndWait();
+}
+
+void BackgroundDownloader::StartDownload(const DownloadRequest& inRequest, bool inSingle)
+{
+    PauseAndWait();
+    if (inSingle) {
+        mCurrentIndex = -1;
+    }
+    DownloadRequest request = inRequest;
+    try {
+        if (fs::exists(request.mDestination)) {
+            request.mStartingPosition = static_cast<std::int64_t>(fs::file_size(request.mDestination));
+        }
+    } catch (const std::exception& e) {
+        CLOG(kChannel, LogLevels::Error,
+             "Error while reading file size for" << request.mDestination << " : " << DescribeException(e));
+    }
+    mStatus = kNotStarted;
+    mProgress = StartingProgress(request.mStartingPosition, request.mExpectedSize);
+    mKeepRunning = 1;
+    if (boost::algorithm::istarts_with(request.mUrl, "ftp")) {
+        // Nothing here speaks ftp: fail at once instead of waiting for ever.
+        CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(request.mUrl) << " to "
+                                                                    << request.mDestination
+                                                                    << " : unsupported URL scheme");
+        mStatus = kFailed;
+        return;
+    }
+    mTask = std::async(std::launch::async, [this, inSingle, request] { RunTask(inSingle, request); });
+}
+
+void BackgroundDownloader::RunTask(bool inSingle, const DownloadRequest& inRequest)
+{
+    if (inSingle) {
+        DownloadOne(inRequest);
+        return;
+    }
+    while (mCurrentIndex != -1 && (mStatus == kNotStarted || mStatus == kRunning)) {
+        DownloadOne(mRequests[static_cast<std::size_t>(mCurrentIndex)]);
+    }
+}
+
+void BackgroundDownloader::StartComponentDownloads(const std::vector<DownloadRequest>& inRequests)
+{
+    if (inRequests.empty()) {
+        return;
+    }
+    // The vectors below are the running task's: stop it before touching them.
+    StopTask();
+    mRequests.clear();
+    mComputedChecksums.assign(inRequests.size(), std::string());
+    mExtensions.assign(inRequests.size(), std::string());
+    mTotalExpectedSize = 0;
+    for (const DownloadRequest& request : inRequests) {
+        if (std::find(mSkippedHashes.begin(), mSkippedHashes.end(), request.mHash) != mSkippedHashes.end()) {
+            continue;
+        }
+        mRequests.push_back(request);
+        mTotalExpectedSize += request.mExpectedSize;
+    }
+    mCurrentIndex = 0;
+    if (mRequests.empty()) {
+        return; // everything was left out: nothing to start
+    }
+    StartDownload(mRequests.front(), false);
+}
+
+void BackgroundDownloader::StopTask()
+{
+    mKeepRunning = 0;
+    if (mTask.valid()) {
+        mTask.get();
+    }
+}
+
+void BackgroundDownloader::PauseAndWait()
+{
+    StopTask();
+    mSkippedHashes.clear();
+}
+
+double BackgroundDownloader::GetOverallProgress() const
+{
+    if (mCurrentIndex == -1) {
+        return mProgress;
+    }
+    if (mRequests.empty() || mTotalExpectedSize <= 0) {
+        return 0.0;
+    }
+    const auto index = static_cast<std::size_t>(mCurrentIndex);
+    double done = 0.0;
+    for (std::size_t i = 0; i < index && i < mRequests.size(); ++i) {
+        done += static_cast<double>(mRequests[i].mExpectedSize);
+    }
+    if (index < mRequests.size()) {
+        done += static_cast<double>(mRequests[index].mExpectedSize) * mProgress;
+    }
+    return done / static_cast<double>(mTotalExpectedSize);
+}
+
+void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
+{
+    const fs::path path(inMsg.mDestination);
+    CLOG(kChannel, LogLevels::Notice, "Download start " << RedactUserInfo(inMsg.mUrl));
+    try {
+        const std::int64_t file_size = fs::exists(path) ? static_cast<std::int64_t>(fs::file_size(path)) : 0;
+        CLOG(kChannel, LogLevels::Info, "Download -> " << path << CLOG_VAR(inMsg.mExpectedSize)
+                                                       << CLOG_VAR(inMsg.mExpectedChecksum)
+                                                       << CLOG_VAR(inMsg.mStartingPosition) << CLOG_VAR(file_size));
+        const std::string url = RequestedUrl(inMsg.mUrl);
+        mStatus = kRunning;
+        const auto started = std::chrono::steady_clock::now();
+        const std::int64_t starting_position = ChooseStart(inMsg, path, file_size);
+        mProgress = StartingProgress(inMsg.mStartingPosition, inMsg.mExpectedSize);
+        mSize = starting_position;
+
+        std::fstream file;
+        OpenAt(file, path, starting_position);
+        mHttpClient.mStartPosition = starting_position;
+        mHttpClient.Get(url, {});
+        mTotalLenght = mHttpClient.mStartPosition + mHttpClient.mContentLength;
+        CLOG(kChannel, LogLevels::Info, "Download: setup http client" << CLOG_VAR(mTotalLenght)
+                                                                      << CLOG_VAR(starting_position));
+        if (mHttpClient.mResponseOk) {
+            (mCurrentIndex == -1 ? mExtension : mExtensions[static_cast<std::size_t>(mCurrentIndex)]) =
+                mHttpClient.mFileExtension;
+            mProgress = mHttpClient.mProgressFraction.load();
+            Transfer(file);
+        } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
+            CLOG(kChannel, LogLevels::Warning, "Download connection failed");
+            mStatus = kInterrupted;
+        } else {
+            CLOG(kChannel, LogLevels::Warning, "Download unknown error (size: " << mSize << ")");
+            FailOrInterrupt();
+        }
+        file.close();
+        if (mStatus == kRunning) {
+            FinishTransfer(inMsg, path, ElapsedMs(started));
+        }
+    } catch (const std::exception& e) {
+        CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(inMsg.mUrl) << " to "
+                                                                    << path.string() << " : " << DescribeException(e));
+        FailOrInterrupt();
+    }
+}
+
+std::int64_t BackgroundDownloader::ChooseStart(const DownloadRequest& inMsg, const fs::path& inPath,
+                                               std::int64_t inFileSize)
+{
+    if (inFileSize != inMsg.mStartingPosition) {
+        CLOG(kChannel, LogLevels::Info, "Download (restart): the file is already existing but has the wrong size");
+        if (fs::exists(inPath)) {
+            fs::remove(inPath);
+        }
+        return 0;
+    }
+    if (inMsg.mStartingPosition > 0) {
+        CLOG(kChannel, LogLevels::Info, "Download (resume)");
+        return inFileSize > kResumeOverlap ? inFileSize - kResumeOverlap : 0;
+    }
+    return 0;
+}
+
+void BackgroundDownloader::Transfer(std::ostream& ioFile)
+{
+    while (mHttpClient.HasBytesToRead()) {
+        if (mHttpClient.Read(ioFile) == 0) {
+            CLOG(kChannel, LogLevels::Warning, "Download probably interrupted");
+            mStatus = kInterrupted;
+            break;
+        }
+        mProgress = mHttpClient.mProgressFraction.load();
+        mSize = mHttpClient.mPosition;
+        if (mKeepRunning.exchange(1) == 0) {
+            CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
+            mStatus = kPaused;
+            break;
+        }
+    }
+    if (mStatus == kRunning) {
+        if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
+            CLOG(kChannel, LogLevels::Warning, "Download in progress, connection interrupted");
+            mStatus = kInterrupted;
+        } else if (mHttpClient.mResult != HttpClient::kResultComplete) {
+            CLOG(kChannel, LogLevels::Warning, "Download in progress, error (size: " << mSize << ")");
+            FailOrInterrupt();
+        }
+    }
+    CLOG(kChannel, LogLevels::Info, "Download done" << CLOG_VAR(mStatus) << CLOG_VAR(mProgress) << CLOG_VAR(mSize));
+}
+
+void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs::path& inPath, std::int64_t inElapsedMs)
+{
+    CLOG(kChannel, LogLevels::Notice, "Download complete (" << inPath << ") " << inElapsedMs << " ms");
+    const int index = mCurrentIndex;
+    const int result = VerifyDownload(inMsg, inPath, index);
+    if (result == kComplete && index != -1) {
+        if (index < static_cast<int>(mRequests.size()) - 1) {
+            mStatus = kRunning;
+            ++mCurrentIndex;
+        } else {
+            mCurrentIndex = -1;
+            mStatus = kComplete;
+        }
+        return;
+    }
+    mStatus = result;
+    if (result == kFailed && fs::exists(inPath)) {
+        CLOG(kChannel, LogLevels::Notice, "Download failed, remove file " << inPath);
+        fs::remove(inPath);
+    }
+}
+
+int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs::path& inPath, int inIndex)
+{
+    int result = kComplete;
+    if (mTotalLenght <= 0) {
+        CLOG(kChannel, LogLevels::Error,
+             "Invalid expected size for " << inMsg.mDestination << " (" << mTotalLenght << ")");
+    } else {
+        mSize = static_cast<std::int64_t>(FileSizeOrZero(inPath));
+        if (mSize != mTotalLenght) {
+            CLOG(kChannel, LogLevels::Error, "The size of " << inPath.string() << " is " << mSize << " while "
+                                                            << mTotalLenght << " is expected");
+            result = kFailed;
+        }
+    }
+    mComputedChecksum.clear();
+    std::string* slot = &mComputedChecksum;
+    if (inIndex != -1) {
+        slot = &mComputedChecksums[static_cast<std::size_t>(inIndex)];
+        slot->clear();
+    }
+    if (inMsg.mExpectedChecksum.empty()) {
+        CLOG(kChannel, LogLevels::Warning, "No expected checksum for " << inPath.string() << ". Can't verify download.");
+        return result;
+    }
+    const std::string checksum = ComputeFileChecksum(inPath);
+    *slot = checksum;
+    if (checksum != inMsg.mExpectedChecksum) {
+        CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
+                                                             << CLOG_VAR(inMsg.mExpectedChecksum));
+        result = kFailed;
+    }
+    return result;
+}
+
+void BackgroundDownloader::FailOrInterrupt()
+{
+    mStatus = mSize <= kResumeOverlap ? kFailed : kInterrupted;
+}
+
+} // namespace Corvane::UpdateManager

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "updatemanager/src/download/DownloadRequest.h"
+#include "updatemanager/src/download/HttpClient.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace Corvane::UpdateManager {
+
+// Downloads one file, or a product's components one after another, on a
+// background task: resumes or restarts partial files, can be paused from
+// another thread, and verifies size and MD5 at the end. It publishes its
+// state in atomics that the caller polls; it sends no events.
+class BackgroundDownloader
+{
+public:
+    enum Status : int {
+        kNotStarted = 0,
+        kRunning = 1,
+        kInterrupted = 2,
+        kPaused = 3,
+        kComplete = 4,
+        kFailed = 5,
+    };
+
+    // Bytes of a partial file that are fetched again on resume; a failure with
+    // no more than this on disk counts as failed rather than interrupted.
+    static constexpr std::int64_t kResumeOverlap = 32768;
+
+    BackgroundDownloader() = default;
+    ~BackgroundDownloader();
+
+    BackgroundDownloader(const BackgroundDownloader&) = delete;
+    BackgroundDownloader& operator=(const BackgroundDownloader&) = delete;
+
+    // Returns at once; the transfer runs on a background task.
+    void StartDownload(const DownloadRequest& inRequest, bool inSingle);
+    void StartComponentDownloads(const std::vector<DownloadRequest>& inRequests);
+
+    // Asks a running transfer to stop after its current chunk and waits for
+    // the task to end; the partial file stays.
+    void PauseAndWait();
+
+    double GetOverallProgress() const;
+
+    std::future<void> mTask;
+    std::atomic<int> mKeepRunning{0};
+    std::atomic<double> mProgress{0.0};
+    std::atomic<int> mStatus{kNotStarted};
+    HttpClient mHttpClient;
+    std::int64_t mSize = 0;
+    std::int64_t mTotalLenght = 0;
+    std::string mComputedChecksum;
+    std::vector<std::string> mComputedChecksums;
+    std::string mExtension;
+    std::vector<std::string> mExtensions;
+    std::vector<DownloadRequest> mRequests;
+    int mCurrentIndex = -1;
+    std::int64_t mTotalExpectedSize = 0;
+    std::vector<std::string> mSkippedHashes;
+
+private:
+    void StopTask();
+    void RunTask(bool inSingle, const DownloadRequest& inRequest);
+    void DownloadOne(const DownloadRequest& inMsg);
+    std::int64_t ChooseStart(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
+                             std::int64_t inFileSize);
+    void Transfer(std::ostream& ioFile);
+    void FinishTransfer(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
+                        std::int64_t inElapsedMs);
+    int VerifyDownload(const DownloadRequest& inMsg, const boost::filesystem::path& inPath, int inIndex);
+    void FailOrInterrupt();
+};
+
+} // namespace Corvane::UpdateManager
