@@ -9,7 +9,7 @@ PACKAGES=(
   libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
   libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev zlib1g-dev
   libgtest-dev googletest
-  openssl ca-certificates nginx-light
+  openssl ca-certificates nginx-light curl bc
   xvfb xdotool x11-apps imagemagick
 )
 

@@ -1,0 +1,62 @@
+// Times one download with verification, or one checksum, and reports the
+// process's peak resident memory:
+//   download_bench download URL DESTINATION EXPECTED_MD5
+//   download_bench checksum FILE
+// Prints "seconds=S peak_rss_kib=K status=N".
+#include "common/SSLContextInitializer.h"
+#include "updatemanager/src/download/BackgroundDownloader.h"
+#include "updatemanager/src/download/FileChecksum.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+using namespace Corvane::UpdateManager;
+
+namespace {
+
+long PeakResidentKib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int Download(const std::string& inUrl, const std::string& inDestination, const std::string& inChecksum)
+{
+    Corvane::Poco::SSLContextInitializer tls;
+    BackgroundDownloader downloader;
+    DownloadRequest request;
+    request.mUrl = inUrl;
+    request.mDestination = inDestination;
+    request.mExpectedChecksum = inChecksum;
+    downloader.StartDownload(request, true);
+    downloader.mTask.wait();
+    return downloader.mStatus;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool download = argc == 5 && std::strcmp(argv[1], "download") == 0;
+    const bool checksum = argc == 3 && std::strcmp(argv[1], "checksum") == 0;
+    if (!download && !checksum) {
+        std::cerr << "usage: download_bench download URL DESTINATION MD5 | checksum FILE\n";
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    if (download) {
+        status = Download(argv[2], argv[3], argv[4]);
+    } else {
+        status = ComputeFileChecksum(argv[2]).empty() ? 5 : 4;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::cout << "seconds=" << elapsed.count() << " peak_rss_kib=" << PeakResidentKib() << " status=" << status
+              << std::endl;
+    return status == BackgroundDownloader::kComplete ? 0 : 1;
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Compares our download with verification against curl followed by md5sum, on
+# a loopback nginx, over HTTP and HTTPS; then our checksum against md5sum; then
+# our peak memory for two file sizes. Run by hand after scripts/build.sh:
+#   bash bench/run-download-bench.sh [SIZE_MIB] [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size_mib="${1:-1024}"
+rounds="${2:-5}"
+bench=build/bin/download_bench
+[ -x "$bench" ] || { echo "build first: bash scripts/build.sh" >&2; exit 1; }
+
+work=$(mktemp -d /var/tmp/updater-bench.XXXXXX)
+chmod 755 "$work" # nginx workers read the files as an unprivileged user
+nginx_pid=""
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/root" "$work/logs" "$work/dl"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/root/file.bin"
+expected=$(md5sum "$work/root/file.bin" | cut -d' ' -f1)
+bash tests/fixtures/make-test-certs.sh "$work/pki" >/dev/null
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+http_port=$(free_port)
+https_port=$(free_port)
+cat > "$work/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/logs/error.log warn;
+events { worker_connections 64; }
+http {
+  access_log off;
+  sendfile on;
+  server { listen 127.0.0.1:$http_port; root $work/root; }
+  server { listen 127.0.0.1:$https_port ssl; root $work/root;
+           ssl_certificate $work/pki/localhost.pem; ssl_certificate_key $work/pki/localhost.key; }
+}
+CONF
+nginx -p "$work/" -c "$work/nginx.conf" &
+nginx_pid=$!
+sleep 1
+
+export SSL_CERT_FILE="$work/pki/ca.pem"
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+seconds() { sed -n 's/.*seconds=\([0-9.e+-]*\).*/\1/p'; }
+now() { date +%s.%N; }
+
+run_ours() { # url
+  rm -f "$work/dl/ours.bin"
+  "$bench" download "$1" "$work/dl/ours.bin" "$expected" | tee -a "$work/ours.log" | seconds
+}
+run_curl() { # url
+  rm -f "$work/dl/curl.bin"
+  local start; start=$(now)
+  curl -s --cacert "$work/pki/ca.pem" -o "$work/dl/curl.bin" "$1"
+  md5sum "$work/dl/curl.bin" >/dev/null
+  echo "$(now) - $start" | bc
+}
+
+report() { # label ours_file curl_file
+  local ours curl
+  ours=$(median < "$2"); curl=$(median < "$3")
+  printf '%-8s ours %.3f s   curl+md5sum %.3f s   ratio %.3f\n' "$1" "$ours" "$curl" "$(echo "$ours / $curl" | bc -l)"
+}
+
+for scheme in http https; do
+  port=$http_port; [ "$scheme" = https ] && port=$https_port
+  url="$scheme://127.0.0.1:$port/file.bin"
+  : > "$work/$scheme.ours"; : > "$work/$scheme.curl"
+  for _ in $(seq "$rounds"); do
+    run_ours "$url" >> "$work/$scheme.ours"
+    run_curl "$url" >> "$work/$scheme.curl"
+  done
+  report "$scheme" "$work/$scheme.ours" "$work/$scheme.curl"
+done
+
+: > "$work/sum.ours"; : > "$work/sum.md5"
+for _ in $(seq "$rounds"); do
+  "$bench" checksum "$work/root/file.bin" | seconds >> "$work/sum.ours"
+  start=$(now); md5sum "$work/root/file.bin" >/dev/null; echo "$(now) - $start" | bc >> "$work/sum.md5"
+done
+ours=$(median < "$work/sum.ours"); md5=$(median < "$work/sum.md5")
+printf 'checksum ours %.3f s   md5sum %.3f s   ratio %.3f\n' "$ours" "$md5" "$(echo "$ours / $md5" | bc -l)"
+
+rm -f "$work/dl/ours.bin"
+peak_big=$("$bench" download "http://127.0.0.1:$http_port/file.bin" "$work/dl/ours.bin" "$expected" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p')
+head -c $((64 * 1024 * 1024)) "$work/root/file.bin" > "$work/root/small.bin"
+small_md5=$(md5sum "$work/root/small.bin" | cut -d' ' -f1)
+rm -f "$work/dl/small.bin"
+peak_small=$("$bench" download "http://127.0.0.1:$http_port/small.bin" "$work/dl/small.bin" "$small_md5" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p')
+echo "peak memory: ${peak_small} KiB for 64 MiB, ${peak_big} KiB for ${size_mib} MiB"
