@@ -118,6 +118,10 @@ bool ZipExtractor::CheckEntries(const fs::path& inZipPath)
     }
     const Poco::Zip::ZipArchive archive(in);
     mFileModes.clear();
+    // The reader skips what it does not recognise, so any other file reads as an empty archive.
+    if (archive.headerBegin() == archive.headerEnd()) {
+        return Fail("no entries in " + inZipPath.string());
+    }
     for (auto it = archive.headerBegin(); it != archive.headerEnd(); ++it) {
         if (!StaysInside(it->first)) {
             return Fail("entry outside the target: " + it->first);

@@ -10,7 +10,8 @@ namespace Corvane::UpdateManager {
 
 // Unpacks a zip package into one folder. Archives that could write outside
 // the folder (absolute names, ".." components, links) are refused before
-// anything is written; programs keep the permission bits a Unix packer recorded.
+// anything is written, and so is a file without entries; programs keep the
+// permission bits a Unix packer recorded.
 class ZipExtractor
 {
 public:
