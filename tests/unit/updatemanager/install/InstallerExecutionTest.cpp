@@ -120,6 +120,18 @@ TEST_F(InstallerExecutionTest, MissingInstallerIsAnInstallError)
     EXPECT_TRUE(mLog.Has("\"" + mDir.Path().string() + "/my &\"new&\" && setup.exe\" does not exist")) << mLog.All();
 }
 
+TEST_F(InstallerExecutionTest, FileSystemErrorIsAnInstallError)
+{
+    fs::create_symlink(mDir.Path() / "loop", mDir.Path() / "loop");
+    mInstaller.mInstallerPath = mDir.Path() / "loop" / "setup.exe";
+    mInstaller.RunInstall();
+    const std::string path = mInstaller.mInstallerPath.string();
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::InstallError);
+    EXPECT_EQ(mInstaller.mErrorText.rfind("Failed to run installer " + path + " ", 0), 0u) << mInstaller.mErrorText;
+    EXPECT_NE(mLog.All().find("| error   | Failed to run installer: "), std::string::npos) << mLog.All();
+    EXPECT_FALSE(mInstaller.mBusy);
+}
+
 TEST_F(InstallerExecutionTest, ChecksumMismatchRunsNothingAndLeavesTheStatus)
 {
     WriteInstallerScript(mSetup, mRecord, 0, 0);

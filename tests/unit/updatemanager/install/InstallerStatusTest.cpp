@@ -121,6 +121,20 @@ TEST(InstallerStatus, InitSetsTheRecordAndLogsBothLines)
         << log.All();
 }
 
+TEST(InstallerStatus, FileSystemErrorCountsAsNothingFound)
+{
+    TestSupport::TempDir dir;
+    InstallTest::LogCapture log;
+    fs::create_symlink(dir.Path() / "loop", dir.Path() / "loop");
+    Installer installer;
+    installer.mInstallerPath = dir.Path() / "loop" / "setup.exe";
+    installer.SetStatus(ProductStatus::Unknown);
+    installer.ComputeStatus("1.0", "2.0");
+    EXPECT_EQ(installer.Status(), ProductStatus::UpdateNeeded);
+    EXPECT_EQ(log.Count("Download computing status update needed download_has_paused:0 download_has_complete:0"), 1);
+    EXPECT_NE(log.All().find("| warning | Failed to check file existence. ("), std::string::npos) << log.All();
+}
+
 namespace {
 
 // A product delivered in parts: the zip URL makes it a patch install.
