@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,12 @@ namespace Corvane::Platform {
 // with single spaces, no quotes added, split again by the Windows rules.
 // Returns only when the program cannot be started.
 void ReplaceProcess(const std::string& inPath, const std::vector<std::string>& inArguments);
+
+// Starts the program at inPath with the same command line rules as
+// ReplaceProcess and waits for it to end, without a time limit. A downloaded
+// file lacks execute permission on POSIX, so its owner is given it first.
+// Returns the exit code; nothing when the program cannot be started or does
+// not end normally (killed by a signal).
+std::optional<int> SpawnAndWait(const std::string& inPath, const std::vector<std::string>& inArguments);
 
 } // namespace Corvane::Platform

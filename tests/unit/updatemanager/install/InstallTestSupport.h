@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/LogLineSink.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace InstallTest {
+
+// Turns every log channel on at debug level for the scope and keeps the lines.
+class LogCapture : public LogLineSink
+{
+public:
+    LogCapture();
+    ~LogCapture() override;
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void WriteLine(const std::string& inLine) override;
+    // How many kept lines end with "| " + inMessage (the whole message).
+    int Count(const std::string& inMessage) const;
+    bool Has(const std::string& inMessage) const { return Count(inMessage) > 0; }
+    std::string All() const;
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+// One entry of a test archive, stored without compression.
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    unsigned unixMode = 0; // a Unix packer's mode (type and permissions); 0: a DOS packer
+    bool corruptCrc = false;
+};
+
+// Writes a zip archive with exactly these entries and names.
+void WriteZip(const boost::filesystem::path& inPath, const std::vector<ZipEntry>& inEntries);
+
+// A fake installer: a shell script that appends one line per run to inRecordPath,
+// "run" followed by each argument in brackets, and exits with inSilentExit when
+// its first argument is "/VERYSILENT", else with inOtherExit. Written without
+// execute permission, as a download would be.
+void WriteInstallerScript(const boost::filesystem::path& inPath, const boost::filesystem::path& inRecordPath,
+                          int inSilentExit, int inOtherExit);
+
+} // namespace InstallTest

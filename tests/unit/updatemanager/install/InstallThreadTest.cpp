@@ -1,0 +1,172 @@
+#include "updatemanager/src/install/InstallThread.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/unit/updatemanager/install/InstallTestSupport.h"
+#include "updatemanager/src/install/Installer.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace fs = boost::filesystem;
+using namespace Corvane::UpdateManager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::chrono::seconds kPatience{10};
+
+bool WaitFor(const std::function<bool()>& inCondition)
+{
+    const auto deadline = Clock::now() + kPatience;
+    while (!inCondition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class InstallThreadTest : public ::testing::Test
+{
+protected:
+    ~InstallThreadTest() override { CSingleton<InstallThread>::Destroy(); }
+
+    // An installer whose program marks its start, then runs inBody.
+    Installer MakeInstaller(const std::string& inName, const std::string& inBody)
+    {
+        Installer installer;
+        installer.mInstallerPath = mDir.Path() / inName;
+        TestSupport::WriteFile(installer.mInstallerPath,
+                               "#!/bin/sh\ntouch '" + Marker(inName + ".started").string() + "'\n" + inBody + "\n");
+        installer.SetStatus(ProductStatus::InstallInProgress);
+        return installer;
+    }
+
+    fs::path Marker(const std::string& inName) const { return mDir.Path() / inName; }
+
+    std::string WaitForMarkerScript(const std::string& inName) const
+    {
+        return "while [ ! -e '" + Marker(inName).string() + "' ]; do sleep 0.02; done";
+    }
+
+    bool WaitForMarker(const std::string& inName) const
+    {
+        return WaitFor([this, &inName] { return fs::exists(Marker(inName)); });
+    }
+
+    std::vector<Installer*> PopFinished(std::size_t inCount)
+    {
+        std::vector<Installer*> finished;
+        WaitFor([&finished, inCount] {
+            while (Installer* installer = InstallThread::Instance().PopFinished()) {
+                finished.push_back(installer);
+            }
+            return finished.size() >= inCount;
+        });
+        return finished;
+    }
+
+    TestSupport::TempDir mDir;
+    InstallTest::LogCapture mLog;
+};
+
+} // namespace
+
+TEST_F(InstallThreadTest, FullQueueRefusesThe129thCommandWhileTheWorkerIsBusy)
+{
+    Installer blocking = MakeInstaller("blocking", WaitForMarkerScript("release"));
+    InstallThread& thread = InstallThread::Instance();
+    ASSERT_TRUE(thread.Push(&blocking));
+    ASSERT_TRUE(WaitForMarker("blocking.started"));
+
+    // The first queued command blocks too, so that the finished queue, which
+    // also holds 128, is emptied before the other 127 come back.
+    Installer secondBlocking = MakeInstaller("second", WaitForMarkerScript("release.second"));
+    ASSERT_TRUE(thread.Push(&secondBlocking));
+    std::array<Installer, 128> queued;
+    for (std::size_t i = 0; i < 127; ++i) {
+        queued[i].SetStatus(ProductStatus::UpToDate);
+        EXPECT_TRUE(thread.Push(&queued[i])) << "push " << i + 2;
+    }
+    queued[127].mInstallerPath = "/downloads/refused.exe";
+    EXPECT_FALSE(thread.Push(&queued[127]));
+    EXPECT_TRUE(mLog.Has("Installer command for /downloads/refused.exe failed to be pushed in the queue."));
+    EXPECT_FALSE(thread.Push(nullptr));
+
+    TestSupport::WriteFile(Marker("release"), "");
+    EXPECT_EQ(PopFinished(1), std::vector<Installer*>{&blocking});
+    ASSERT_TRUE(WaitForMarker("second.started"));
+    TestSupport::WriteFile(Marker("release.second"), "");
+    const std::vector<Installer*> finished = PopFinished(128);
+    ASSERT_EQ(finished.size(), 128u);
+    EXPECT_EQ(finished[0], &secondBlocking);
+    for (std::size_t i = 1; i < finished.size(); ++i) {
+        EXPECT_EQ(finished[i], &queued[i - 1]) << "in push order";
+    }
+    EXPECT_EQ(blocking.Status(), ProductStatus::InstallComplete);
+}
+
+TEST_F(InstallThreadTest, CommandsRunInPushOrderAndComeBackWithTheirErrorTextCleared)
+{
+    const std::string record = Marker("runs.txt").string();
+    Installer first = MakeInstaller("first", "echo first >> '" + record + "'");
+    Installer second = MakeInstaller("second", "echo second >> '" + record + "'");
+    Installer nothing;
+    nothing.SetStatus(ProductStatus::UpToDate);
+    nothing.mErrorText = "stale";
+    Installer uninstall;
+    uninstall.mUninstallerPath = Marker("uninstall");
+    TestSupport::WriteFile(uninstall.mUninstallerPath, "#!/bin/sh\nexit 0\n");
+    uninstall.SetStatus(ProductStatus::UninstallInProgress);
+
+    InstallThread& thread = InstallThread::Instance();
+    for (Installer* installer : {&first, &second, &nothing, &uninstall}) {
+        ASSERT_TRUE(thread.Push(installer));
+    }
+    EXPECT_EQ(PopFinished(4), (std::vector<Installer*>{&first, &second, &nothing, &uninstall}));
+    EXPECT_EQ(TestSupport::ReadLines(record), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(first.Status(), ProductStatus::InstallComplete);
+    EXPECT_EQ(nothing.Status(), ProductStatus::UpToDate);
+    EXPECT_EQ(nothing.mErrorText, "");
+    EXPECT_EQ(uninstall.Status(), ProductStatus::UninstallComplete);
+}
+
+TEST_F(InstallThreadTest, DestructionWhileIdleReturnsPromptly)
+{
+    InstallThread::Instance();
+    ASSERT_TRUE(WaitFor([this] { return mLog.Has("Start install thread"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into the idle sleep
+    const auto start = Clock::now();
+    CSingleton<InstallThread>::Destroy();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(InstallThreadTest, DestructionWaitsForTheRunningInstaller)
+{
+    Installer slow = MakeInstaller("slow", "sleep 1; touch '" + Marker("slow.done").string() + "'");
+    ASSERT_TRUE(InstallThread::Instance().Push(&slow));
+    ASSERT_TRUE(WaitForMarker("slow.started"));
+    CSingleton<InstallThread>::Destroy();
+    EXPECT_TRUE(fs::exists(Marker("slow.done")));
+    EXPECT_EQ(slow.Status(), ProductStatus::InstallComplete);
+}
+
+TEST_F(InstallThreadTest, InstanceFromTwoThreadsStartsOneWorker)
+{
+    InstallThread* first = nullptr;
+    InstallThread* second = nullptr;
+    std::thread a([&first] { first = &InstallThread::Instance(); });
+    std::thread b([&second] { second = &InstallThread::Instance(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first, second);
+    ASSERT_TRUE(WaitFor([this] { return mLog.Has("Start install thread"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(mLog.Count("Start install thread"), 1);
+}

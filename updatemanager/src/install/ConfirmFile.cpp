@@ -1,0 +1,128 @@
+#include "updatemanager/src/install/ConfirmFile.h"
+
+#include "common/CLog.h"
+#include "updatemanager/src/download/FileChecksum.h"
+#include "updatemanager/src/install/Installer.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdint>
+#include <fstream>
+
+namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "update_manager";
+
+bool WriteJsonFile(const fs::path& inPath, const pt::ptree& inTree)
+{
+    std::ofstream out(inPath.string(), std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        return false;
+    }
+    pt::write_json(out, inTree, true);
+    out.close();
+    return !out.fail();
+}
+
+void RemoveQuietly(const fs::path& inPath)
+{
+    boost::system::error_code ignored;
+    fs::remove(inPath, ignored);
+}
+
+} // namespace
+
+fs::path ConfirmPath(const fs::path& inPath)
+{
+    return fs::path(inPath.native() + fs::path(".confirm").native());
+}
+
+std::string OwnExtension(const fs::path& inPath)
+{
+    const std::string name = inPath.filename().string();
+    const std::string::size_type dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool WriteConfirmFile(const Installer& inInstaller, const std::string& inChecksum,
+                      const std::string& inExtension, const fs::path& inPath)
+{
+    const fs::path file = inPath.empty() ? inInstaller.mInstallerPath : inPath;
+    pt::ptree tree;
+    tree.put("size", std::to_string(FileSizeOrZero(file)));
+    tree.put("checksum", inChecksum.empty() ? ComputeFileChecksum(file) : inChecksum);
+    tree.put("extension", inExtension.empty() ? OwnExtension(file) : inExtension);
+
+    // Written aside and renamed, so that a failed write never leaves a
+    // confirm file that claims a complete download.
+    const fs::path confirm = ConfirmPath(file);
+    const fs::path temporary(confirm.native() + fs::path(".tmp").native());
+    boost::system::error_code error;
+    if (WriteJsonFile(temporary, tree)) {
+        fs::rename(temporary, confirm, error);
+        if (!error) {
+            return true;
+        }
+    }
+    CLOG(kChannel, LogLevels::Error, "Failed to write confirm file " << confirm.string()
+                                         << "(" << (error ? error.message() : "cannot write") << ")");
+    RemoveQuietly(temporary);
+    RemoveQuietly(confirm);
+    return false;
+}
+
+bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
+{
+    const std::uint64_t size = FileSizeOrZero(inFilePath);
+    std::int64_t stored = 0;
+    std::ifstream in(inConfirmPath.string(), std::ios::binary);
+    if (!in.is_open()) {
+        CLOG(kChannel, LogLevels::Error, "Error reading confirm file " << inConfirmPath.string());
+    } else {
+        try {
+            pt::ptree tree;
+            pt::read_json(in, tree);
+            stored = tree.get<std::int64_t>("size", 0);
+        } catch (const pt::json_parser_error& inError) {
+            CLOG(kChannel, LogLevels::Error,
+                 "Error reading confirm file " << inConfirmPath.string() << "(" << inError.what() << ")");
+        }
+    }
+    in.close();
+    if (size != 0 && static_cast<std::int64_t>(size) == stored) {
+        return true;
+    }
+    try {
+        fs::remove(inConfirmPath);
+    } catch (const fs::filesystem_error& inError) {
+        CLOG(kChannel, LogLevels::Error,
+             "Failed to remove " << inConfirmPath.string() << "(" << inError.what() << ")");
+    }
+    return false;
+}
+
+std::string GetInstallerExtension(const fs::path& inFilePath)
+{
+    const std::string own = OwnExtension(inFilePath);
+    std::ifstream in(ConfirmPath(inFilePath).string(), std::ios::binary);
+    if (!in.is_open()) {
+        return own;
+    }
+    try {
+        pt::ptree tree;
+        pt::read_json(in, tree);
+        const std::string extension = tree.get<std::string>("extension", "");
+        return extension.empty() ? own : extension;
+    } catch (const pt::json_parser_error&) {
+        return own;
+    }
+}
+
+} // namespace Corvane::UpdateManager

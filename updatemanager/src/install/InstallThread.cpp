@@ -1,0 +1,86 @@
+#include "updatemanager/src/install/InstallThread.h"
+
+#include "common/CLog.h"
+#include "updatemanager/src/install/Installer.h"
+
+#include <chrono>
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "install";
+constexpr std::chrono::milliseconds kIdleSleep{500};
+
+} // namespace
+
+InstallThread::InstallThread() : mWorker(&InstallThread::WorkerLoop, this) {}
+
+InstallThread::~InstallThread()
+{
+    mStop = true;
+    // The worker never destroys its own instance, so this join cannot deadlock.
+    if (mWorker.joinable()) {
+        mWorker.join();
+    }
+}
+
+bool InstallThread::Push(Installer* inInstaller)
+{
+    if (inInstaller == nullptr) {
+        return false;
+    }
+    if (!mCommands.Push(inInstaller)) {
+        CLOG(kChannel, LogLevels::Error, "Installer command for " << inInstaller->mInstallerPath.string()
+                                             << " failed to be pushed in the queue.");
+        return false;
+    }
+    return true;
+}
+
+Installer* InstallThread::PopFinished()
+{
+    Installer* installer = nullptr;
+    return mFinished.Pop(installer) ? installer : nullptr;
+}
+
+void InstallThread::WorkerLoop()
+{
+    CLOG(kChannel, LogLevels::Info, "Start install thread");
+    while (!mStop) {
+        Installer* installer = nullptr;
+        if (!mCommands.Pop(installer)) {
+            if (!mStop) {
+                std::this_thread::sleep_for(kIdleSleep);
+            }
+            continue;
+        }
+        if (installer == nullptr) {
+            continue;
+        }
+        installer->mErrorText.clear();
+        RunCommand(*installer);
+        // A full finished queue drops the report; the status still holds the outcome.
+        mFinished.Push(installer);
+    }
+}
+
+void InstallThread::RunCommand(Installer& ioInstaller)
+{
+    switch (ioInstaller.Status()) {
+    case ProductStatus::InstallInProgress:
+        if (ioInstaller.IsPatchInstall() || !ioInstaller.mComponentKind.empty()) {
+            ioInstaller.RunPatchInstall(ioInstaller.mComponentKind);
+        } else {
+            ioInstaller.RunInstall();
+        }
+        break;
+    case ProductStatus::UninstallInProgress:
+        ioInstaller.RunUninstall();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Corvane::UpdateManager

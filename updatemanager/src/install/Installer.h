@@ -1,0 +1,91 @@
+#pragma once
+
+#include "updatemanager/src/install/InstallerComponent.h"
+#include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/product/ProductStatus.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Corvane::UpdateManager {
+
+// A product's status and everything needed to install what was downloaded.
+// While the install thread holds it, only that thread writes it; the other
+// thread reads the status, the progress and the busy flag, hence the atomics.
+class Installer
+{
+public:
+    Installer() = default;
+    Installer(const Installer& inOther);
+    Installer& operator=(const Installer& inOther);
+    virtual ~Installer() = default;
+
+    // Sets the identity and paths, then computes the status from the versions and the disk.
+    void Init(const ProductKey& inKey, const std::string& inInstallerUrl,
+              const std::string& inChecksum, const boost::filesystem::path& inInstallerPath,
+              const boost::filesystem::path& inUninstallerPath,
+              const std::string& inInstalledVersion, const std::string& inLatestVersion);
+    // Sets mProductStatus and mDownloadedSize from the versions and what lies on disk.
+    void ComputeStatus(const std::string& inInstalledVersion, const std::string& inLatestVersion);
+
+    void AddComponent(const std::string& inUrl, const std::string& inChecksum,
+                      const boost::filesystem::path& inPath, const std::string& inInstalledHash,
+                      const std::string& inHash, bool inInfoFound, const std::string& inKind,
+                      const std::string& inName, const std::string& inVersion);
+    void UpdateComponentStatus(InstallerComponent& ioComponent) const;
+    // True when the components are installed instead of the main installer file.
+    bool IsPatchInstall() const;
+
+    // Run by the install thread for "install in progress" and "uninstall in progress".
+    void RunInstall();
+    void RunPatchInstall(const std::string& inComponentKind);
+    void RunUninstall();
+    // Unpacks into mUnpackFolder, or beside the package when it is empty.
+    bool Unzip(const boost::filesystem::path& inZipPath);
+
+    ProductStatus Status() const { return mProductStatus; }
+    void SetStatus(ProductStatus inStatus) { mProductStatus = inStatus; }
+
+    bool mInitialized = false;
+    ProductKey mKey;
+    std::string mInstallerUrl;
+    std::string mInstallerChecksum;
+    boost::filesystem::path mInstallerPath;
+    boost::filesystem::path mUninstallerPath;
+    std::uint64_t mDownloadedSize = 0;
+    std::atomic<ProductStatus> mProductStatus{ProductStatus::Error};
+    std::string mErrorText;
+    bool mSilent = false;
+    std::atomic<bool> mBusy{false};
+    std::string mArguments;
+    std::string mUnpackFolder;
+    std::atomic<double> mInstallProgress{-1.0};
+    std::vector<InstallerComponent> mInstallComponents;
+    std::string mComponentKind;
+    std::vector<std::string> mHandledHashes;
+
+private:
+    enum class ComponentOutcome { Success, Failure };
+    ComponentOutcome InstallComponent(InstallerComponent& ioComponent, const std::string& inComponentKind);
+    void InstallMainFile();
+    bool RunWithInteractiveRetry(const boost::filesystem::path& inPath, bool inFirstSilent);
+    bool ComponentsArePending() const;
+
+    struct DiskFindings {
+        bool found = false;
+        bool confirmed = true;
+        std::uint64_t partialSize = 0;
+    };
+    void ComputeDiskStatus();
+    DiskFindings FindInstallerFile() const;
+    DiskFindings FindComponentFiles();
+    bool ConfirmInstallerFile() const;
+    bool ConfirmComponentFiles();
+    bool ComponentsArePaused() const;
+};
+
+} // namespace Corvane::UpdateManager

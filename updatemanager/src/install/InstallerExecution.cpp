@@ -1,0 +1,213 @@
+// The installs and uninstalls the install thread runs on an installer.
+#include "updatemanager/src/install/Installer.h"
+
+#include "common/CLog.h"
+#include "updatemanager/src/download/FileChecksum.h"
+#include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/install/InstallerProcess.h"
+#include "updatemanager/src/install/ZipExtractor.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <atomic>
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "install";
+
+// The path in double quotes, a double quote or ampersand inside escaped by an ampersand.
+std::string QuotedForLog(const std::string& inPath)
+{
+    std::string quoted = "\"";
+    for (const char c : inPath) {
+        if (c == '"' || c == '&') {
+            quoted += '&';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Marks the installer busy for the length of one command, whatever its outcome.
+class BusyScope
+{
+public:
+    explicit BusyScope(std::atomic<bool>& ioBusy) : mBusy(ioBusy) { mBusy = true; }
+    ~BusyScope() { mBusy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::atomic<bool>& mBusy;
+};
+
+bool ChecksumDiffers(const std::string& inExpected, const fs::path& inPath)
+{
+    return !inExpected.empty() && inExpected != ComputeFileChecksum(inPath);
+}
+
+} // namespace
+
+void Installer::RunInstall()
+{
+    const std::string path = mInstallerPath.string();
+    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    mInstallProgress = -1.0;
+    const BusyScope busy(mBusy);
+    try {
+        InstallMainFile();
+    } catch (const fs::filesystem_error& inError) {
+        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
+        mProductStatus = ProductStatus::InstallError;
+    }
+}
+
+void Installer::InstallMainFile()
+{
+    const std::string path = mInstallerPath.string();
+    if (!fs::exists(mInstallerPath)) {
+        CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+        mErrorText = "Installer file does not exist on disk:\n" + path + "\n";
+        mProductStatus = ProductStatus::InstallError;
+        return;
+    }
+    if (ChecksumDiffers(mInstallerChecksum, mInstallerPath)) {
+        // The status stays; the manager recomputes it when the installer comes back.
+        CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+        mErrorText = "Checksum failed " + path + "\n";
+        return;
+    }
+    if (GetInstallerExtension(mInstallerPath) == ".zip") {
+        if (Unzip(mInstallerPath)) {
+            mProductStatus = ProductStatus::InstallComplete;
+        } else {
+            mProductStatus = ProductStatus::Error;
+            CLOG(kChannel, LogLevels::Error, "Unzip failed of installer " << path);
+            mErrorText = "Unzip failed " + path + "\n";
+        }
+        return;
+    }
+    if (RunWithInteractiveRetry(mInstallerPath, mSilent)) {
+        mProductStatus = ProductStatus::InstallComplete;
+        return;
+    }
+    CLOG(kChannel, LogLevels::Error, "Install failed for installer " << path);
+    mErrorText += "\nInstall failed " + path + "\n";
+    mProductStatus = ProductStatus::InstallError;
+}
+
+// A failed silent run is retried once with the installer's own interface.
+bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSilent)
+{
+    const std::string path = inPath.string();
+    if (RunInstaller(*this, inPath, inFirstSilent)) {
+        CLOG(kChannel, LogLevels::Notice, "Install ok for installer " << path);
+        return true;
+    }
+    if (mSilent && RunInstaller(*this, inPath, false)) {
+        CLOG(kChannel, LogLevels::Notice,
+             "Install firstly failed with silent install then succeed for installer " << path);
+        return true;
+    }
+    return false;
+}
+
+void Installer::RunPatchInstall(const std::string& inComponentKind)
+{
+    mInstallProgress = -1.0;
+    const BusyScope busy(mBusy);
+    if (!inComponentKind.empty()) {
+        const auto component = std::find_if(mInstallComponents.begin(), mInstallComponents.end(),
+                                             [&inComponentKind](const InstallerComponent& inComponent) {
+                                                 return inComponent.kind == inComponentKind;
+                                             });
+        if (component != mInstallComponents.end()
+            && InstallComponent(*component, inComponentKind) == ComponentOutcome::Success) {
+            mProductStatus = ProductStatus::InstallComplete;
+        }
+        return;
+    }
+    for (InstallerComponent& component : mInstallComponents) {
+        if (InstallComponent(component, inComponentKind) == ComponentOutcome::Failure) {
+            CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
+            mProductStatus = ProductStatus::InstallError;
+            return;
+        }
+    }
+    mProductStatus = ProductStatus::InstallComplete;
+}
+
+Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioComponent,
+                                                        const std::string& inComponentKind)
+{
+    if (inComponentKind.empty() && ioComponent.status != ProductStatus::InstallerAvailable) {
+        return ComponentOutcome::Success;
+    }
+    const std::string path = ioComponent.path.string();
+    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    try {
+        if (!fs::exists(ioComponent.path)) {
+            CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+            mErrorText = "File not existing " + path + "\n";
+            mProductStatus = ProductStatus::InstallError;
+            return ComponentOutcome::Failure;
+        }
+        if (ChecksumDiffers(ioComponent.checksum, ioComponent.path)) {
+            CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+            mErrorText = "Checksum failed " + path + "\n";
+            return ComponentOutcome::Failure;
+        }
+        if (GetInstallerExtension(ioComponent.path) == ".zip") {
+            if (!Unzip(ioComponent.path)) {
+                ioComponent.status = ProductStatus::Error;
+                mProductStatus = ProductStatus::Error;
+                CLOG(kChannel, LogLevels::Error, "Unzip failed for installer " << path);
+                mErrorText = "Unzip failed " + path + "\n";
+                return ComponentOutcome::Failure;
+            }
+        } else if (!RunWithInteractiveRetry(ioComponent.path, true)) {
+            mProductStatus = ProductStatus::InstallError;
+            mErrorText += "\nInstall failed " + path + "\n";
+            CLOG(kChannel, LogLevels::Error, "Error during install of " << path);
+            return ComponentOutcome::Failure;
+        }
+    } catch (const fs::filesystem_error& inError) {
+        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
+        mProductStatus = ProductStatus::InstallError;
+        return ComponentOutcome::Failure;
+    }
+    ioComponent.status = ProductStatus::InstallComplete;
+    mProductStatus = ProductStatus::InstallInProgress;
+    return ComponentOutcome::Success;
+}
+
+void Installer::RunUninstall()
+{
+    const BusyScope busy(mBusy);
+    if (RunUninstaller(mUninstallerPath, mSilent)) {
+        mProductStatus = ProductStatus::UninstallComplete;
+    }
+}
+
+bool Installer::Unzip(const fs::path& inZipPath)
+{
+    fs::path target = mUnpackFolder.empty() ? inZipPath.parent_path() : fs::path(mUnpackFolder);
+    if (target.empty()) {
+        target = ".";
+    }
+    ZipExtractor extractor(target);
+    if (extractor.Extract(inZipPath)) {
+        return true;
+    }
+    CLOG(kChannel, LogLevels::Warning, "Unzip of " << inZipPath.string() << " stopped: " << extractor.Error());
+    return false;
+}
+
+} // namespace Corvane::UpdateManager
