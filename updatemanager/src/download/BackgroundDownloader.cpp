@@ -3,6 +3,7 @@
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
 #include "updatemanager/src/download/FileChecksum.h"
+#include "updatemanager/src/download/GatheringStreamBuf.h"
 #include "updatemanager/src/download/HttpText.h"
 
 #include <Poco/URI.h>
@@ -43,6 +44,10 @@ std::int64_t ElapsedMs(std::chrono::steady_clock::time_point inSince)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inSince).count();
 }
+
+// Chunks arrive in 8 KiB pieces; writing them one system call each costs
+// as much as receiving them, so they are gathered before they reach the file.
+constexpr std::size_t kFileBufferSize = 1 << 20;
 
 // Opens the destination for writing at inStart without truncating it.
 void OpenAt(std::fstream& ioFile, const fs::path& inPath, std::int64_t inStart)
@@ -177,6 +182,8 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
 
         std::fstream file;
         OpenAt(file, path, starting_position);
+        GatheringStreamBuf gathering(*file.rdbuf(), kFileBufferSize);
+        std::ostream output(&gathering);
         mHttpClient.mStartPosition = starting_position;
         mHttpClient.Get(url, {});
         mTotalLenght = mHttpClient.mStartPosition + mHttpClient.mContentLength;
@@ -186,7 +193,7 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             (mCurrentIndex == -1 ? mExtension : mExtensions[static_cast<std::size_t>(mCurrentIndex)]) =
                 mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
-            Transfer(file);
+            Transfer(output);
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");
             mStatus = kInterrupted;
@@ -194,6 +201,7 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             CLOG(kChannel, LogLevels::Warning, "Download unknown error (size: " << mSize << ")");
             FailOrInterrupt();
         }
+        output.flush();
         file.close();
         if (mStatus == kRunning) {
             FinishTransfer(inMsg, path, ElapsedMs(started));

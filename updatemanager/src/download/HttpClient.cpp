@@ -3,6 +3,7 @@
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
 #include "updatemanager/src/download/BoundedTextSink.h"
+#include "updatemanager/src/download/DirectBodySession.h"
 #include "updatemanager/src/download/HttpText.h"
 
 #include <Poco/Net/HTTPBasicCredentials.h>
@@ -112,9 +113,9 @@ void HttpClient::PrepareSession(bool inSecure, const std::string& inHost, std::u
     }
     mSession.reset();
     if (inSecure) {
-        mSession = std::make_unique<::Poco::Net::HTTPSClientSession>(inHost, inPort);
+        mSession = std::make_unique<DirectHttpsSession>(inHost, inPort);
     } else {
-        mSession = std::make_unique<::Poco::Net::HTTPClientSession>(inHost, inPort);
+        mSession = std::make_unique<DirectHttpSession>(inHost, inPort);
     }
 }
 
@@ -142,9 +143,15 @@ void HttpClient::SendRequest(const std::string& inTarget, const std::string& inU
         request.set("Range", "bytes=" + std::to_string(mStartPosition.load()) + "-");
     }
     mResponseStream = nullptr;
+    mBodyReader = nullptr;
+    mBodyFailed = false;
     mResponse.clear();
     mSession->sendRequest(request);
     mResponseStream = &mSession->receiveResponse(mResponse);
+    // A body of known length is read past the library's stream buffer.
+    if (mResponse.hasContentLength() && !mResponse.getChunkedTransferEncoding()) {
+        mBodyReader = dynamic_cast<DirectBodyReader*>(mSession.get());
+    }
 }
 
 std::string HttpClient::ResponseDump() const
@@ -246,7 +253,7 @@ bool HttpClient::HasBytesToRead()
         mResponseStream = nullptr;
         return false;
     }
-    if (mResponseStream->good()) {
+    if (mBodyReader != nullptr ? !mBodyFailed : mResponseStream->good()) {
         return true;
     }
     mResponseStream = nullptr;
@@ -259,10 +266,38 @@ bool HttpClient::HasBytesToRead()
     return false;
 }
 
+// Fills the buffer as a stream read would: until it is full, the announced
+// length is reached, or the connection ends or fails (then marked failed).
+std::streamsize HttpClient::ReadDirect()
+{
+    const std::int64_t remaining = mContentLength - mNbBytes;
+    const auto wanted = static_cast<std::streamsize>(std::min<std::int64_t>(kBufferSize, remaining));
+    std::streamsize filled = 0;
+    while (filled < wanted) {
+        int n = 0;
+        try {
+            n = mBodyReader->ReadBody(mBuffer + filled, wanted - filled);
+        } catch (const std::exception&) {
+            n = 0;
+        }
+        if (n <= 0) {
+            mBodyFailed = true;
+            break;
+        }
+        filled += n;
+    }
+    return filled;
+}
+
 std::int64_t HttpClient::Read(std::ostream& ioOutput)
 {
-    mResponseStream->read(mBuffer, kBufferSize);
-    const std::streamsize n = mResponseStream->gcount();
+    std::streamsize n = 0;
+    if (mBodyReader != nullptr) {
+        n = ReadDirect();
+    } else {
+        mResponseStream->read(mBuffer, kBufferSize);
+        n = mResponseStream->gcount();
+    }
     if (n <= 0) {
         return 0;
     }

@@ -13,6 +13,8 @@
 
 namespace Corvane::UpdateManager {
 
+class DirectBodyReader;
+
 // One HTTP or HTTPS GET at a time, optionally from a byte offset; the caller
 // pulls the body in chunks of at most 8192 bytes. Other threads may read the
 // progress values while the body is read.
@@ -59,6 +61,7 @@ public:
     std::string mFileExtension;
 
 private:
+    std::streamsize ReadDirect();
     void PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort);
     void SendRequest(const std::string& inTarget, const std::string& inUserInfo,
                      const std::map<std::string, std::string>& inHeaders);
@@ -71,6 +74,9 @@ private:
     std::string ResponseDump() const;
 
     ::Poco::Net::HTTPResponse mResponse;
+    // Set while the current body is read straight from the session.
+    DirectBodyReader* mBodyReader = nullptr;
+    bool mBodyFailed = false;
 };
 
 } // namespace Corvane::UpdateManager
