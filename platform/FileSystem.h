@@ -4,8 +4,13 @@
 
 namespace Corvane::Platform {
 
-// Whether the path names an existing entry of any kind (file, folder, ...).
-// An error while testing counts as not existing.
+enum class PathState { Exists, Missing, Error };
+
+// Whether the path names an existing entry of any kind (file, folder, ...);
+// Error when the test itself fails (no permission to look, and the like).
+PathState GetPathState(const std::wstring& inPath);
+
+// GetPathState is Exists; an error while testing counts as not existing.
 bool PathExists(const std::wstring& inPath);
 
 // Joins two path components with this system's separator; an empty

@@ -5,12 +5,21 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace Corvane::Platform {
+
+PathState GetPathState(const std::wstring& inPath)
+{
+    struct stat status {};
+    if (inPath.empty()) return PathState::Missing;
+    if (::stat(WideToNarrowText(inPath).c_str(), &status) == 0) return PathState::Exists;
+    return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Error;
+}
 
 bool PathExists(const std::wstring& inPath)
 {
-    struct stat status {};
-    return !inPath.empty() && ::stat(WideToNarrowText(inPath).c_str(), &status) == 0;
+    return GetPathState(inPath) == PathState::Exists;
 }
 
 std::wstring JoinPath(const std::wstring& inLeft, const std::wstring& inRight)
