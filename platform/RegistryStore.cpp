@@ -158,7 +158,8 @@ bool ReadHexBytes(const std::wstring& inList, std::string& outBytes)
 bool ReadTypedHex(const std::wstring& inData, bool inUnicode, bool& outIsString, std::wstring& outText)
 {
     const std::size_t close = inData.find(L"):");
-    const std::wstring type = inData.substr(4, close == std::wstring::npos ? 0 : close - 4);
+    if (close == std::wstring::npos) return false;
+    const std::wstring type = inData.substr(4, close - 4);
     std::string bytes;
     if (type.empty() || type.size() > 8 || !std::all_of(type.begin(), type.end(), IsHexDigit) ||
         !ReadHexBytes(inData.substr(close + 2), bytes)) {
