@@ -3,6 +3,7 @@
 #include "app/UpdaterCloseButton.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Corvane::Updater {
 
