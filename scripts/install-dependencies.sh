@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache git
   juce-modules-source libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
-  libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
+  libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev fonts-dejavu-core
   libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev zlib1g-dev
   libgtest-dev googletest
   openssl ca-certificates nginx-light curl bc
