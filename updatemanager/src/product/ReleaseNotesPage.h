@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// Writes the release notes (UTF-8 HTML) as the page inPageName in the folder
+// "<resources folder>temp", replacing an earlier page. Returns the page's
+// "file://" URL, or empty when no page was written; every failure is logged
+// and none is thrown.
+std::string WriteReleaseNotesPage(const std::string& inPageName, const std::string& inNotes);
+
+// The notes with typographic quotes made plain; false when they are not UTF-8.
+bool PlainQuotes(const std::string& inNotes, std::string& outText);
+
+} // namespace Corvane::UpdateManager
