@@ -15,4 +15,9 @@ std::wstring NarrowToWide(const std::string& inText);
 bool WideToNarrow(const std::wstring& inText, std::size_t inBufferSize,
                   std::string& outText, unsigned long& outError);
 
+// The narrow form of a wide path or text, for file calls and logs: no size
+// limit, and the bytes NarrowToWide could not decode come back unchanged.
+// A character that has no narrow form becomes '?'.
+std::string WideToNarrowText(const std::wstring& inText);
+
 } // namespace Corvane::Platform

@@ -102,4 +102,20 @@ bool WideToNarrow(const std::wstring& inText, std::size_t inBufferSize,
     return true;
 }
 
+std::string WideToNarrowText(const std::wstring& inText)
+{
+    std::string narrow;
+    for (const wchar_t unit : inText) {
+        const auto code = static_cast<char32_t>(unit);
+        if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
+            narrow += static_cast<char>(code - kEscapeBase);
+        } else if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            narrow += '?';
+        } else {
+            Encode(code, narrow);
+        }
+    }
+    return narrow;
+}
+
 } // namespace Corvane::Platform

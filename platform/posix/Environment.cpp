@@ -1,0 +1,30 @@
+#include "platform/Environment.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <strings.h>
+
+extern char** environ;
+
+namespace Corvane::Platform {
+
+bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
+{
+    if (inName.empty() || inName.find('=') != std::string::npos) {
+        return false;
+    }
+    if (const char* exact = std::getenv(inName.c_str())) {
+        outValue = exact;
+        return true;
+    }
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (::strncasecmp(*entry, inName.c_str(), inName.size()) == 0 && (*entry)[inName.size()] == '=') {
+            outValue = *entry + inName.size() + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Corvane::Platform

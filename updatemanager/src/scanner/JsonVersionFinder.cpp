@@ -1,0 +1,37 @@
+#include "updatemanager/src/scanner/JsonVersionFinder.h"
+
+#include "common/CLog.h"
+#include "platform/FileSystem.h"
+#include "updatemanager/src/scanner/LogChannels.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
+
+namespace Corvane::UpdateManager {
+
+bool JsonVersionFinder::FindVersion(std::string& ioVersion, bool& outExists)
+{
+    outExists = Platform::PathExists(mPath);
+    if (!outExists) {
+        return false;
+    }
+    std::string path = PathText();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    try {
+        boost::property_tree::ptree tree;
+        boost::property_tree::read_json(path, tree);
+        ioVersion = tree.get<std::string>("version");
+    } catch (const boost::property_tree::ptree_error& inError) {
+        CLOG(kScannerChannel, LogLevels::Warning, "Bad json syntax in file '" << path << "': " << inError.what());
+        return false;
+    }
+    if (ioVersion.empty()) {
+        return false;
+    }
+    CLOG(kScannerChannel, LogLevels::Debug, "JsonVersion: Found version " << ioVersion << " for item " << path);
+    return true;
+}
+
+} // namespace Corvane::UpdateManager
