@@ -1,0 +1,72 @@
+#include "tests/integration/manager/ManagerTestSupport.h"
+
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include <Poco/URI.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = boost::filesystem;
+
+namespace ManagerTest {
+
+ResourcesSite::ResourcesSite()
+{
+    TestSupport::NginxServer::Options options;
+    options.certificates = TestSupport::TestCertificates();
+    options.recordedHeaders = {"http_x_affinity"};
+    mServer = std::make_unique<TestSupport::NginxServer>(mRoot.Path(), options);
+}
+
+void ResourcesSite::Put(const std::string& inPath, const std::string& inContent) const
+{
+    const fs::path path = mRoot.Path() / inPath;
+    fs::create_directories(path.parent_path());
+    TestSupport::WriteFile(path, inContent);
+}
+
+std::vector<std::string> ResourcesSite::Targets(std::size_t inAtLeast) const
+{
+    std::vector<std::string> targets;
+    for (const auto& request : mServer->Requests(inAtLeast)) {
+        std::string decoded;
+        Poco::URI::decode(request.get<std::string>("uri"), decoded);
+        targets.push_back(decoded);
+    }
+    return targets;
+}
+
+bool PumpUntil(Corvane::UpdateManager::UpdateManager& ioManager, const std::function<bool()>& inDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!inDone()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ioManager.UpdateProductStates();
+        ioManager.ProcessFinishedInstalls();
+    }
+    return true;
+}
+
+std::string ResourcesAnswer(const std::vector<std::string>& inEntries)
+{
+    std::string text = "{\"resources\": [";
+    for (std::size_t i = 0; i < inEntries.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + inEntries[i];
+    }
+    return text + "]}";
+}
+
+std::string Entry(const std::string& inSku, const std::string& inVersion, const std::string& inPermalink,
+                  const std::string& inExtraMembers)
+{
+    return "{\"product_sku\": \"" + inSku + "\", \"name\": \"Product " + inSku + "\", \"version\": \"" + inVersion
+           + "\", \"permalink\": \"" + inPermalink + "\", \"resources_site_link\": \"https://example.test/" + inSku
+           + "\"" + (inExtraMembers.empty() ? "" : ", " + inExtraMembers) + "}";
+}
+
+} // namespace ManagerTest
