@@ -27,15 +27,24 @@ void ResourcesSite::Put(const std::string& inPath, const std::string& inContent)
     TestSupport::WriteFile(path, inContent);
 }
 
-std::vector<std::string> ResourcesSite::Targets(std::size_t inAtLeast) const
+std::vector<boost::property_tree::ptree> ResourcesSite::RequestsFor(const std::string& inTarget,
+                                                                    std::size_t inAtLeast) const
 {
-    std::vector<std::string> targets;
-    for (const auto& request : mServer->Requests(inAtLeast)) {
-        std::string decoded;
-        Poco::URI::decode(request.get<std::string>("uri"), decoded);
-        targets.push_back(decoded);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::vector<boost::property_tree::ptree> matching;
+        for (const auto& request : mServer->Requests()) {
+            std::string decoded;
+            Poco::URI::decode(request.get<std::string>("uri"), decoded);
+            if (decoded == inTarget) {
+                matching.push_back(request);
+            }
+        }
+        if (matching.size() >= inAtLeast || std::chrono::steady_clock::now() > deadline) {
+            return matching;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return targets;
 }
 
 bool PumpUntil(Corvane::UpdateManager::UpdateManager& ioManager, const std::function<bool()>& inDone)
@@ -67,6 +76,43 @@ std::string Entry(const std::string& inSku, const std::string& inVersion, const 
     return "{\"product_sku\": \"" + inSku + "\", \"name\": \"Product " + inSku + "\", \"version\": \"" + inVersion
            + "\", \"permalink\": \"" + inPermalink + "\", \"resources_site_link\": \"https://example.test/" + inSku
            + "\"" + (inExtraMembers.empty() ? "" : ", " + inExtraMembers) + "}";
+}
+
+std::unique_ptr<ResourcesSite> ManagerFixture::sSite;
+
+ManagerFixture::ManagerFixture()
+    : mDownloads(mTemp.Path() / "Downloads"), mDownloadsEnvironment("XDG_DOWNLOAD_DIR", mDownloads.c_str())
+{
+    fs::create_directories(mDownloads);
+}
+
+void ManagerFixture::SetUpTestSuite()
+{
+    sSite = std::make_unique<ResourcesSite>();
+}
+
+void ManagerFixture::TearDownTestSuite()
+{
+    sSite.reset();
+}
+
+void ManagerFixture::Serve(const std::string& inSku, const std::vector<std::string>& inEntries)
+{
+    sSite->Put("api/resources/soft/" + inSku + "/windows/latest", ResourcesAnswer(inEntries));
+}
+
+std::unique_ptr<Corvane::UpdateManager::UpdateManager> ManagerFixture::MakeManager()
+{
+    return std::make_unique<Corvane::UpdateManager::UpdateManager>("", sSite->Url(), Corvane::UpdateManager::HeaderMap{});
+}
+
+Corvane::UpdateManager::LocalProductInfo ManagerFixture::Info(const std::string& inSku, const std::string& inVersion)
+{
+    Corvane::UpdateManager::LocalProductInfo info;
+    info.sku = inSku;
+    info.name = inSku;
+    info.version = inVersion;
+    return info;
 }
 
 } // namespace ManagerTest

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "common/IEventListener.h"
+#include "updatemanager/src/product/LocalProductInfo.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -32,8 +35,10 @@ public:
     const boost::filesystem::path& Root() const { return mRoot.Path(); }
     TestSupport::NginxServer& Server() { return *mServer; }
     std::string Url(const std::string& inPath = "") const { return mServer->HttpUrl(inPath); }
-    // The request targets served so far, percent-decoded.
-    std::vector<std::string> Targets(std::size_t inAtLeast = 0) const;
+    // The requests served so far for the (percent-decoded) target; waits a
+    // little for at least inAtLeast of them, as nginx logs after answering.
+    std::vector<boost::property_tree::ptree> RequestsFor(const std::string& inTarget,
+                                                         std::size_t inAtLeast = 0) const;
 
 private:
     TestSupport::TempDir mRoot;
@@ -66,5 +71,30 @@ std::string ResourcesAnswer(const std::vector<std::string>& inEntries);
 // A minimal entry: sku, name, version and permalink, plus extra JSON members.
 std::string Entry(const std::string& inSku, const std::string& inVersion, const std::string& inPermalink,
                   const std::string& inExtraMembers = "");
+
+// A resources site for the suite; per test a Downloads folder (through
+// XDG_DOWNLOAD_DIR) and a log capture.
+class ManagerFixture : public ::testing::Test
+{
+protected:
+    ManagerFixture();
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    // Serves the answer to a request for this one sku of type "soft".
+    static void Serve(const std::string& inSku, const std::vector<std::string>& inEntries);
+    static std::unique_ptr<Corvane::UpdateManager::UpdateManager> MakeManager();
+    // What the window hands the manager: type "soft", name = sku, version "0.0".
+    static Corvane::UpdateManager::LocalProductInfo Info(const std::string& inSku,
+                                                          const std::string& inVersion = "0.0");
+    const boost::filesystem::path& Downloads() const { return mDownloads; }
+
+    static std::unique_ptr<ResourcesSite> sSite;
+    TestSupport::TempDir mTemp;
+    boost::filesystem::path mDownloads;
+    TestSupport::ScopedEnvironment mDownloadsEnvironment;
+    TestSupport::LogCapture mLog;
+};
 
 } // namespace ManagerTest

@@ -66,14 +66,12 @@ TEST_F(ResourcesClientTest, TwoSkusOfOneTypeMakeOneRequestCarryingTheHeaders)
                                 Entry("B", "3.0", "http://example.test/b.exe")}));
     AddProduct(mProducts, "A");
     AddProduct(mProducts, "B");
-    const std::size_t before = sSite->Targets().size();
 
     Request("soft", {"A", "B"}, "windows", {{ResourcesSite::kAffinityHeader, "blue-7"}});
 
-    const auto requests = sSite->Server().Requests(before + 1);
-    ASSERT_EQ(requests.size(), before + 1);
-    EXPECT_EQ(sSite->Targets().back(), "/api/resources/soft/A;B/windows/latest");
-    EXPECT_EQ(requests.back().get<std::string>("http_x_affinity"), "blue-7");
+    const auto requests = sSite->RequestsFor("/api/resources/soft/A;B/windows/latest", 1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].get<std::string>("http_x_affinity"), "blue-7");
     EXPECT_EQ(Product("A").mLatestVersion, "2.1.0");
     EXPECT_EQ(Product("B").mPermalink, "http://example.test/b.exe");
     EXPECT_EQ(Product("B").mLocalInfo.name, "Product B");
@@ -86,7 +84,7 @@ TEST_F(ResourcesClientTest, EmptyPlatformLeavesItsSegmentOut)
 
     Request("soft", {"A"}, "");
 
-    EXPECT_EQ(sSite->Targets(1).back(), "/api/resources/soft/A/latest");
+    EXPECT_EQ(sSite->RequestsFor("/api/resources/soft/A/latest", 1).size(), 1u);
     EXPECT_EQ(Product("A").mLatestVersion, "1.5");
 }
 

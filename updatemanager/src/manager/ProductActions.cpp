@@ -107,12 +107,16 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
     ProductDescription& product = found->second;
     Installer& installer = product.mInstaller;
     const LocalProductInfo& info = product.mLocalInfo;
+    // The computation never keeps "download error", so the failure is noted
+    // before it: a failed download's files are deleted, not resumed.
+    const bool failed = installer.Status() == ProductStatus::DownloadError;
     // A running installer's status and file are not ours to change.
     if (!IsWithInstallThread(installer)) {
         installer.ComputeStatus(info.version, product.mLatestVersion);
     }
     const bool patch = installer.IsPatchInstall();
-    if ((installer.Status() == ProductStatus::DownloadError || inRestart) && !IsWithInstallThread(installer)) {
+    if ((failed || installer.Status() == ProductStatus::DownloadError || inRestart)
+        && !IsWithInstallThread(installer)) {
         CancelDownload(inKey);
     }
     const ProductStatus status = installer.Status();

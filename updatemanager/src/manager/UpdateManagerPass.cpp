@@ -145,7 +145,12 @@ void UpdateManager::ProcessFinishedInstalls()
 
 bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
 {
-    const bool uninstall = ioInstaller.Status() == ProductStatus::UninstallComplete;
+    const ProductStatus outcome = ioInstaller.Status();
+    const bool uninstall = outcome == ProductStatus::UninstallComplete;
+    // "install complete" may already have been turned into "up-to-date" (the
+    // owner cancels the download when it sees it); the refresh below then
+    // computes from the versions again, which still name the old release.
+    const bool installed = outcome == ProductStatus::InstallComplete || outcome == ProductStatus::UpToDate;
     const ProductKey key = ioInstaller.mKey;
     auto found = mProducts.find(key);
     if (found == mProducts.end()) {
@@ -156,7 +161,7 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
     CLOG(kChannel, LogLevels::Notice, (uninstall ? "Uninstallation of" : "Installation of ")
                                           << found->second.mLocalInfo.name
                                           << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
-                                          << " complete with status " << ProductStatusName(ioInstaller.Status()));
+                                          << " complete with status " << ProductStatusName(outcome));
     Notify(ProductChangedEvent{key});
     RefreshProduct(key);
     found = mProducts.find(key);
@@ -166,7 +171,8 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
         return true;
     }
     const ProductStatus status = found->second.Status();
-    const bool succeeded = uninstall ? status != ProductStatus::UpToDate : status == ProductStatus::UpToDate;
+    const bool succeeded = uninstall ? status != ProductStatus::UpToDate
+                                     : status == ProductStatus::UpToDate || installed;
     Notify(InstallFinishedEvent{key, succeeded, uninstall});
     CLOG(kChannel, LogLevels::Notice, "Install of product '" << key.type << "/" << key.sku << "' "
                                           << (succeeded ? "succeeded" : "failed or was cancelled")
