@@ -272,3 +272,29 @@ TEST_F(ProductActionsTest, AnInstallerNameThatIsNotAPlainFileNameIsRefused)
     EXPECT_FALSE(WasRequested("/"));
     EXPECT_TRUE(fs::is_empty(Downloads()));
 }
+
+// While the install thread runs an installer, its file and status are not
+// the owner's to change.
+TEST_F(ProductActionsTest, ARunningInstallerIsNeitherCancelledNorReplaced)
+{
+    const std::string script = "#!/bin/sh\nsleep 1\nexit 0\n";
+    TestSupport::WriteFile(Downloads() / "slow.exe", script);
+    TestSupport::WriteFile(Downloads() / "slow.exe.confirm", "{\"size\": \"" + std::to_string(script.size()) + "\"}");
+    Serve("slow", {Entry("slow", "2.1.0", sSite->Url("/files/slow.exe"))});
+    mManager->AddProduct(Info("slow"));
+    ManagerTest::EventRecorder<InstallFinishedEvent> finished;
+    mManager->AddListener(&finished);
+    ASSERT_TRUE(mManager->LaunchInstall(Key("slow"), true));
+    mManager->UpdateProductStates();
+    ASSERT_EQ(mManager->GetProduct(Key("slow")).Status(), ProductStatus::InstallInProgress);
+
+    EXPECT_FALSE(mManager->CancelDownload(Key("slow")));
+    EXPECT_FALSE(mManager->LaunchDownload(Key("slow"), true));
+
+    EXPECT_TRUE(mLog.Contains("Could not cancel download for slow: its installer is running"));
+    EXPECT_TRUE(mLog.Contains(" Attempt to launch download for slow (soft/slow) but status is install in progress"));
+    EXPECT_TRUE(fs::exists(Downloads() / "slow.exe"));
+    ASSERT_TRUE(PumpUntil(*mManager, [&] { return !finished.mEvents.empty(); }));
+    EXPECT_TRUE(finished.mEvents[0].mSucceeded);
+    EXPECT_EQ(mManager->GetProduct(Key("slow")).Status(), ProductStatus::UpToDate);
+}
