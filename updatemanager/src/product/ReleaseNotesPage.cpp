@@ -3,11 +3,14 @@
 #include "common/CLog.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
-#include "platform/TextConversion.h"
 
+#include <Poco/TextIterator.h>
+#include <Poco/UTF8Encoding.h>
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <fstream>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -35,22 +38,34 @@ bool PrepareFolder(const fs::path& inFolder, const std::string& inFolderText)
     return true;
 }
 
-} // namespace
-
-bool PlainQuotes(const std::string& inNotes, std::string& outText)
+bool IsUtf8(const std::string& inText)
 {
-    std::wstring wide = Platform::NarrowToWide(inNotes);
-    for (wchar_t& character : wide) {
-        if (character == L'\x201C' || character == L'\x201D') {
-            character = L'"';
-        } else if (character == L'\x2018' || character == L'\x2019') {
-            character = L'\'';
+    ::Poco::UTF8Encoding encoding;
+    for (::Poco::TextIterator it(inText, encoding), end(inText); it != end; ++it) {
+        if (*it < 0) {
+            return false;
         }
     }
-    unsigned long error = 0;
-    // Bytes that are not UTF-8 do not convert back, which is how they are found.
-    return Platform::WideToNarrow(wide, wide.size() * 4 + 1, outText, error);
+    return true;
 }
+
+// The notes with typographic quotes made plain; false when they are not UTF-8.
+bool PlainQuotes(const std::string& inNotes, std::string& outText)
+{
+    if (!IsUtf8(inNotes)) {
+        return false;
+    }
+    outText = inNotes;
+    // U+201C, U+201D, U+2018 and U+2019 in UTF-8.
+    const std::pair<const char*, const char*> kQuotes[] = {
+        {"\xE2\x80\x9C", "\""}, {"\xE2\x80\x9D", "\""}, {"\xE2\x80\x98", "'"}, {"\xE2\x80\x99", "'"}};
+    for (const auto& [typographic, plain] : kQuotes) {
+        boost::algorithm::replace_all(outText, typographic, plain);
+    }
+    return true;
+}
+
+} // namespace
 
 std::string WriteReleaseNotesPage(const std::string& inPageName, const std::string& inNotes)
 {

@@ -10,7 +10,4 @@ namespace Corvane::UpdateManager {
 // and none is thrown.
 std::string WriteReleaseNotesPage(const std::string& inPageName, const std::string& inNotes);
 
-// The notes with typographic quotes made plain; false when they are not UTF-8.
-bool PlainQuotes(const std::string& inNotes, std::string& outText);
-
 } // namespace Corvane::UpdateManager
