@@ -190,3 +190,24 @@ TEST_F(UpdateManagerTest, ComponentsTakeTheirInstalledHashFromTheirInformationFi
     EXPECT_TRUE(components[1].infoFound);
     EXPECT_EQ(components[1].path, Downloads() / "sounds.bin");
 }
+
+// With a definition file, a refresh takes the product's record from a fresh scan.
+TEST_F(UpdateManagerTest, RefreshRescansAProductTheDefinitionFileLists)
+{
+    const fs::path definition = mTemp.Path() / "scanner.json";
+    TestSupport::WriteFile(definition, R"({"scanner": [{"sku": "listed", "name": "Listed name"}]})");
+    Serve("listed", {Entry("listed", "2.1.0", sSite->Url("/files/listed.exe"))});
+    UpdateManager manager(definition.string(), sSite->Url(), {});
+    EXPECT_TRUE(manager.DefinitionLoaded());
+    LocalProductInfo info = Info("listed");
+    info.name = "Caller's name";
+    manager.AddProduct(info);
+
+    EXPECT_TRUE(manager.RefreshProduct(ProductKey{"listed", "soft"}));
+
+    const ProductDescription& product = manager.GetProduct(ProductKey{"listed", "soft"});
+    EXPECT_EQ(product.mLocalInfo.name, "Listed name");
+    EXPECT_EQ(product.mLocalInfo.version, "not_installed");
+    EXPECT_EQ(product.Status(), ProductStatus::UpdateNeeded);
+    EXPECT_FALSE(UpdateManager("", sSite->Url(), {}).DefinitionLoaded());
+}
