@@ -25,6 +25,12 @@ bool AcceptsDownload(ProductStatus inStatus)
            || inStatus == ProductStatus::DownloadError;
 }
 
+void LogRefusedDownload(const LocalProductInfo& inInfo, ProductStatus inStatus)
+{
+    CLOG(kChannel, LogLevels::Warning, " Attempt to launch download for " << inInfo.name << " (" << inInfo.type << "/"
+                                           << inInfo.sku << ") but status is " << ProductStatusName(inStatus));
+}
+
 // The download folder is made one level deep, below a folder that exists.
 bool PrepareDownloadFolder(const fs::path& inInstallerPath)
 {
@@ -107,22 +113,21 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
     ProductDescription& product = found->second;
     Installer& installer = product.mInstaller;
     const LocalProductInfo& info = product.mLocalInfo;
+    // A running installer's status and file are not ours to change.
+    if (IsWithInstallThread(installer)) {
+        LogRefusedDownload(info, installer.Status());
+        return false;
+    }
     // The computation never keeps "download error", so the failure is noted
     // before it: a failed download's files are deleted, not resumed.
     const bool failed = installer.Status() == ProductStatus::DownloadError;
-    // A running installer's status and file are not ours to change.
-    if (!IsWithInstallThread(installer)) {
-        installer.ComputeStatus(info.version, product.mLatestVersion);
-    }
+    installer.ComputeStatus(info.version, product.mLatestVersion);
     const bool patch = installer.IsPatchInstall();
-    if ((failed || installer.Status() == ProductStatus::DownloadError || inRestart)
-        && !IsWithInstallThread(installer)) {
+    if (failed || installer.Status() == ProductStatus::DownloadError || inRestart) {
         CancelDownload(inKey);
     }
-    const ProductStatus status = installer.Status();
-    if ((!inRestart && !AcceptsDownload(status)) || IsWithInstallThread(installer)) {
-        CLOG(kChannel, LogLevels::Warning, " Attempt to launch download for " << info.name << " (" << info.type << "/"
-                                               << info.sku << ") but status is " << ProductStatusName(status));
+    if (!inRestart && !AcceptsDownload(installer.Status())) {
+        LogRefusedDownload(info, installer.Status());
         return false;
     }
     if (!PrepareDownloadFolder(installer.mInstallerPath)) {
