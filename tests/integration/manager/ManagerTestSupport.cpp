@@ -17,6 +17,7 @@ ResourcesSite::ResourcesSite()
     TestSupport::NginxServer::Options options;
     options.certificates = TestSupport::TestCertificates();
     options.recordedHeaders = {"http_x_affinity"};
+    options.extraDirectives = "  location /slow/ { limit_rate 40k; }";
     mServer = std::make_unique<TestSupport::NginxServer>(mRoot.Path(), options);
 }
 

@@ -22,7 +22,8 @@ class UpdateManager;
 namespace ManagerTest {
 
 // A resources server made of static files: nginx over a fresh folder, over
-// HTTP and HTTPS, recording the affinity header of every request.
+// HTTP and HTTPS, recording the affinity header of every request. Files
+// under /slow/ are sent at 40 KiB/s (nginx sends the first second's share at once).
 class ResourcesSite
 {
 public:

@@ -298,3 +298,44 @@ TEST_F(ProductActionsTest, ARunningInstallerIsNeitherCancelledNorReplaced)
     EXPECT_TRUE(finished.mEvents[0].mSucceeded);
     EXPECT_EQ(mManager->GetProduct(Key("slow")).Status(), ProductStatus::UpToDate);
 }
+
+// A stop leaves the status to the next pass, which reads the downloader; the
+// paused download then resumes from the bytes on disk.
+TEST_F(ProductActionsTest, AStoppedDownloadIsPausedByTheNextPassAndResumes)
+{
+    const std::string content = TestSupport::PatternBytes(kInstallerSize);
+    sSite->Put("slow/pausing.exe", content);
+    Serve("pausing", {Entry("pausing", "2.1.0", sSite->Url("/slow/pausing.exe"))});
+    mManager->AddProduct(Info("pausing"));
+    const ProductDescription& product = mManager->GetProduct(Key("pausing"));
+    ManagerTest::EventRecorder<DownloadProgressEvent> progress;
+    mManager->AddListener(&progress);
+    ASSERT_TRUE(mManager->LaunchDownload(Key("pausing"), true));
+    // Past the overlap that a resume fetches again, so that it does resume;
+    // the rest of the file is at least a second away.
+    ASSERT_TRUE(PumpUntil(*mManager, [&] { return !progress.mEvents.empty() && progress.mEvents.back().mProgress > 0.35; }));
+
+    EXPECT_TRUE(mManager->StopDownload(Key("pausing")));
+    EXPECT_EQ(product.Status(), ProductStatus::DownloadInProgress);
+    mManager->UpdateProductStates();
+
+    EXPECT_EQ(product.Status(), ProductStatus::DownloadPaused);
+    EXPECT_FALSE(progress.mEvents.back().mComplete);
+    EXPECT_FALSE(progress.mEvents.back().mInterrupted);
+    mManager->UpdateProductStates();
+    const std::uint64_t partial = FileSizeOrZero(Downloads() / "pausing.exe");
+    EXPECT_EQ(product.Status(), ProductStatus::DownloadPaused);
+    EXPECT_EQ(product.mInstaller.mDownloadedSize, partial);
+    ASSERT_GT(partial, 0u);
+    ASSERT_LT(partial, kInstallerSize);
+
+    ASSERT_TRUE(mManager->LaunchDownload(Key("pausing"), false));
+    ASSERT_TRUE(PumpWhileDownloading("pausing"));
+    EXPECT_EQ(product.Status(), ProductStatus::InstallerAvailable);
+    EXPECT_EQ(TestSupport::ReadFile(Downloads() / "pausing.exe"), content);
+    const auto requests = sSite->RequestsFor("/slow/pausing.exe", 2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].get<std::string>("range"), "");
+    EXPECT_EQ(progress.mEvents.back().mProgress, 100.0);
+    EXPECT_TRUE(progress.mEvents.back().mComplete);
+}
