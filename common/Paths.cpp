@@ -74,4 +74,15 @@ std::string FileNameOf(const std::string& inPath)
     return std::string(last.base(), inPath.end());
 }
 
+bool IsPlainFileName(const std::string& inName)
+{
+    if (inName.empty() || inName == "." || inName == "..") {
+        return false;
+    }
+    return std::none_of(inName.begin(), inName.end(), [](char inChar) {
+        const auto byte = static_cast<unsigned char>(inChar);
+        return IsSeparator(inChar) || inChar == ':' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
 } // namespace Corvane

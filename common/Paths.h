@@ -26,4 +26,9 @@ std::string TrimTrailingSeparators(const std::string& inPath);
 // The text after the last separator (either kind); the whole text without one.
 std::string FileNameOf(const std::string& inPath);
 
+// Whether a name taken from outside input names a file inside whatever folder
+// it is joined to: not empty, not "." or "..", and without a slash, backslash,
+// colon or control character.
+bool IsPlainFileName(const std::string& inName);
+
 } // namespace Corvane

@@ -16,6 +16,8 @@ public:
     const std::string& GetProductName() const { return mProductName; }
     // Logs an error each time it is asked for while empty.
     std::string GetResourcesFolder() const;
+    // The updater never sets it; a host of the engine (or a test) may.
+    void SetResourcesFolder(const std::string& inFolder) { mResourcesFolder = inFolder; }
 
     // The product name for a module path: its file name without the last extension.
     static std::string ProductNameFromModulePath(const std::string& inModulePath);

@@ -65,3 +65,15 @@ TEST(Paths, ModulePathIsThisProgram)
     EXPECT_EQ(path.front(), '/');
     EXPECT_EQ(FileNameOf(path), "unit_common");
 }
+
+TEST(IsPlainFileName, RefusesNamesThatLeaveTheirFolder)
+{
+    for (const char* name : {"setup.exe", "setup.exe?token=1", "..setup", "a..b", "soft_1234.html", ".hidden"}) {
+        EXPECT_TRUE(IsPlainFileName(name)) << name;
+    }
+    const std::vector<std::string> refused = {"",        ".",          "..", "a/b", "a\\b", "C:x.exe", "tab\tname",
+                                              std::string("nul\0x", 5), "del\x7f", "/"};
+    for (const std::string& name : refused) {
+        EXPECT_FALSE(IsPlainFileName(name)) << name;
+    }
+}

@@ -1,0 +1,313 @@
+// The owner's actions on one product: download, stop, cancel, install.
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include "common/CLog.h"
+#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/install/ConfirmFile.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "update_manager";
+
+// Statuses from which a download may start (a failed one only after its cancel).
+bool AcceptsDownload(ProductStatus inStatus)
+{
+    return inStatus == ProductStatus::UpdateNeeded || inStatus == ProductStatus::WaitingForOtherDownloads
+           || inStatus == ProductStatus::DownloadPaused || inStatus == ProductStatus::DownloadInterrupted
+           || inStatus == ProductStatus::DownloadError;
+}
+
+void LogRefusedDownload(const LocalProductInfo& inInfo, ProductStatus inStatus)
+{
+    CLOG(kChannel, LogLevels::Warning, " Attempt to launch download for " << inInfo.name << " (" << inInfo.type << "/"
+                                           << inInfo.sku << ") but status is " << ProductStatusName(inStatus));
+}
+
+// The download folder is made one level deep, below a folder that exists.
+bool PrepareDownloadFolder(const fs::path& inInstallerPath)
+{
+    const fs::path folder = inInstallerPath.parent_path();
+    boost::system::error_code error;
+    if (folder.empty() || fs::exists(folder, error) || !fs::is_directory(folder.parent_path(), error)) {
+        return true;
+    }
+    fs::create_directory(folder, error);
+    if (error) {
+        CLOG(kChannel, LogLevels::Error, "Can't create download dir '" << folder.string() << "'.");
+        return false;
+    }
+    return true;
+}
+
+// An empty destination means the server's file name was refused.
+bool HasDestination(const fs::path& inPath, const std::string& inUrl, const std::string& inName)
+{
+    if (!inPath.empty()) {
+        return true;
+    }
+    if (inUrl.empty()) {
+        CLOG(kChannel, LogLevels::Error, "Refused to download for " << inName << ": the server gave no download URL");
+        return false;
+    }
+    CLOG(kChannel, LogLevels::Error, "Refused to download " << RedactUserInfo(inUrl) << " for " << inName
+                                         << ": its file name does not name a file in the download folder");
+    return false;
+}
+
+DownloadRequest MakeRequest(const std::string& inUrl, const fs::path& inDestination, const std::string& inChecksum,
+                            std::uint64_t inSize, std::uint64_t inStart, const std::string& inHash)
+{
+    DownloadRequest request;
+    request.mUrl = inUrl;
+    request.mDestination = inDestination.string();
+    request.mExpectedChecksum = inChecksum;
+    request.mExpectedSize = static_cast<std::int64_t>(inSize);
+    request.mStartingPosition = static_cast<std::int64_t>(inStart);
+    request.mHash = inHash;
+    return request;
+}
+
+const ResourceComponent* FindResource(const ProductDescription& inProduct,
+                                      bool (*inMatches)(const ResourceComponent&, const std::string&),
+                                      const std::string& inText)
+{
+    const auto found = std::find_if(inProduct.mComponents.begin(), inProduct.mComponents.end(),
+                                    [&](const ResourceComponent& inComponent) { return inMatches(inComponent, inText); });
+    return found == inProduct.mComponents.end() ? nullptr : &*found;
+}
+
+bool NameIs(const ResourceComponent& inComponent, const std::string& inText) { return inComponent.name == inText; }
+bool KindIs(const ResourceComponent& inComponent, const std::string& inText) { return inComponent.kind == inText; }
+bool PermalinkIs(const ResourceComponent& inComponent, const std::string& inText)
+{
+    return inComponent.permalink == inText;
+}
+
+void RemoveQuietly(const fs::path& inPath)
+{
+    boost::system::error_code error;
+    if (!inPath.empty()) {
+        fs::remove(inPath, error);
+        fs::remove(ConfirmPath(inPath), error);
+    }
+}
+
+} // namespace
+
+bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, const std::string& inComponentKind,
+                                   const std::string& inComponentName)
+{
+    const auto found = mProducts.find(inKey);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Error, "Could not find product info for " << inKey.sku << " while launching download");
+        return false;
+    }
+    ProductDescription& product = found->second;
+    Installer& installer = product.mInstaller;
+    const LocalProductInfo& info = product.mLocalInfo;
+    // A running installer's status and file are not ours to change.
+    if (IsWithInstallThread(installer)) {
+        LogRefusedDownload(info, installer.Status());
+        return false;
+    }
+    // The computation never keeps "download error", so the failure is noted
+    // before it: a failed download's files are deleted, not resumed.
+    const bool failed = installer.Status() == ProductStatus::DownloadError;
+    installer.ComputeStatus(info.version, product.mLatestVersion);
+    const bool patch = installer.IsPatchInstall();
+    if (failed || installer.Status() == ProductStatus::DownloadError || inRestart) {
+        CancelDownload(inKey);
+    }
+    if (!inRestart && !AcceptsDownload(installer.Status())) {
+        LogRefusedDownload(info, installer.Status());
+        return false;
+    }
+    if (!PrepareDownloadFolder(installer.mInstallerPath)) {
+        return false;
+    }
+    CLOG(kChannel, LogLevels::Info, " Launch download for " << info.name << " (" << info.type << "/" << info.sku << ")");
+    if (!StartDownload(product, patch, inComponentKind, inComponentName)) {
+        return false;
+    }
+    installer.SetStatus(ProductStatus::DownloadInProgress);
+    return true;
+}
+
+bool UpdateManager::StartDownload(ProductDescription& ioProduct, bool inPatch, const std::string& inComponentKind,
+                                  const std::string& inComponentName)
+{
+    if (inPatch) {
+        return StartPatchDownload(ioProduct);
+    }
+    if (!inComponentName.empty()) {
+        return StartComponentDownload(ioProduct, inComponentName, true);
+    }
+    if (!inComponentKind.empty()) {
+        return StartComponentDownload(ioProduct, inComponentKind, false);
+    }
+    return StartProductDownload(ioProduct);
+}
+
+bool UpdateManager::StartProductDownload(ProductDescription& ioProduct)
+{
+    const Installer& installer = ioProduct.mInstaller;
+    if (!HasDestination(installer.mInstallerPath, installer.mInstallerUrl, ioProduct.mLocalInfo.name)) {
+        return false;
+    }
+    ioProduct.mDownloader->StartDownload(MakeRequest(installer.mInstallerUrl, installer.mInstallerPath,
+                                                     ioProduct.mChecksum, ioProduct.mSize,
+                                                     installer.mDownloadedSize, std::string()),
+                                         true);
+    return true;
+}
+
+bool UpdateManager::StartComponentDownload(ProductDescription& ioProduct, const std::string& inText, bool inByName)
+{
+    const std::string& name = ioProduct.mLocalInfo.name;
+    const ResourceComponent* resource = FindResource(ioProduct, inByName ? NameIs : KindIs, inText);
+    if (resource == nullptr) {
+        CLOG(kChannel, LogLevels::Error, "Component " << inText << " not found for product " << name);
+        return false;
+    }
+    const std::vector<InstallerComponent>& components = ioProduct.mInstaller.mInstallComponents;
+    const auto component = std::find_if(components.begin(), components.end(), [&](const InstallerComponent& inItem) {
+        return inItem.url == resource->permalink;
+    });
+    if (component == components.end()) {
+        CLOG(kChannel, LogLevels::Error, "Component " << inText << " installer not found for product " << name);
+        return false;
+    }
+    if (!HasDestination(component->path, component->url, name)) {
+        return false;
+    }
+    ioProduct.mDownloader->StartDownload(MakeRequest(component->url, component->path, resource->checksum,
+                                                     resource->size, ioProduct.mInstaller.mDownloadedSize,
+                                                     std::string()),
+                                         true);
+    return true;
+}
+
+// The bytes on disk are shared out over the components in order, each taking
+// at most its own size.
+bool UpdateManager::StartPatchDownload(ProductDescription& ioProduct)
+{
+    ReadComponentsInfo(ioProduct);
+    std::uint64_t remaining = ioProduct.mInstaller.mDownloadedSize;
+    std::vector<DownloadRequest> requests;
+    for (const InstallerComponent& component : ioProduct.mInstaller.mInstallComponents) {
+        const ResourceComponent* resource = FindResource(ioProduct, PermalinkIs, component.url);
+        if (resource == nullptr || component.status == ProductStatus::UpToDate) {
+            continue;
+        }
+        if (!HasDestination(component.path, component.url, ioProduct.mLocalInfo.name)) {
+            return false;
+        }
+        const std::uint64_t start = std::min(remaining, resource->size);
+        requests.push_back(
+            MakeRequest(component.url, component.path, resource->checksum, resource->size, start, resource->hash));
+        remaining -= start;
+    }
+    if (requests.empty()) {
+        CLOG(kChannel, LogLevels::Error, "Can't start downloading components for product "
+                                             << ioProduct.mLocalInfo.name << ": no components to install.'");
+        return false;
+    }
+    ioProduct.mDownloader->StartComponentDownloads(requests);
+    return true;
+}
+
+bool UpdateManager::StopDownload(const ProductKey& inKey)
+{
+    const auto found = mProducts.find(inKey);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Error, "Could not find product info for " << inKey.sku << " while stopping download");
+        return false;
+    }
+    ProductDescription& product = found->second;
+    CLOG(kChannel, LogLevels::Info, "Stop download for " << product.mLocalInfo.name << " (" << product.mLocalInfo.sku
+                                                         << ")");
+    if (product.Status() == ProductStatus::DownloadInterrupted) {
+        product.mInstaller.SetStatus(ProductStatus::DownloadPaused);
+    }
+    product.mDownloader->PauseAndWait();
+    return true;
+}
+
+bool UpdateManager::CancelDownload(const ProductKey& inKey)
+{
+    CLOG(kChannel, LogLevels::Info, "Cancel download for product " << inKey.sku);
+    if (!StopDownload(inKey)) {
+        return false;
+    }
+    const auto found = mProducts.find(inKey);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Error, "Could not cancel download for " << inKey.sku << ": product info not found");
+        return false;
+    }
+    ProductDescription& product = found->second;
+    if (IsWithInstallThread(product.mInstaller)) {
+        CLOG(kChannel, LogLevels::Warning,
+             "Could not cancel download for " << inKey.sku << ": its installer is running");
+        return false;
+    }
+    if (!DeleteDownloadedFiles(product)) {
+        return false;
+    }
+    product.mInstaller.ComputeStatus(product.mLocalInfo.version, product.mLatestVersion);
+    return true;
+}
+
+bool UpdateManager::DeleteDownloadedFiles(ProductDescription& ioProduct)
+{
+    for (const InstallerComponent& component : ioProduct.mInstaller.mInstallComponents) {
+        RemoveQuietly(component.path);
+    }
+    const fs::path& path = ioProduct.mInstaller.mInstallerPath;
+    if (path.empty()) {
+        return true;
+    }
+    try {
+        fs::remove(path);
+        fs::remove(ConfirmPath(path));
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const std::string& inArgument,
+                                  const std::string& inUnpackFolder, const std::string& inComponentKind)
+{
+    const auto found = mProducts.find(inKey);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Warning, "Could not find product info for " << inKey.sku << " while launching install");
+        return false;
+    }
+    ProductDescription& product = found->second;
+    const LocalProductInfo& info = product.mLocalInfo;
+    Installer& installer = product.mInstaller;
+    const ProductStatus status = installer.Status();
+    if (status != ProductStatus::InstallerAvailable && status != ProductStatus::InstallError) {
+        CLOG(kChannel, LogLevels::Warning, "Attempt to launch installer for " << info.name << " (" << info.sku
+                                               << ") but installer is not available.");
+        return false;
+    }
+    // The text says "download"; it is kept as log readers know it.
+    CLOG(kChannel, LogLevels::Info, "Launch download for " << info.name << " (" << info.sku << ")");
+    installer.mSilent = inSilent;
+    installer.mArguments = inArgument;
+    installer.mUnpackFolder = inUnpackFolder.empty() ? info.unpackFolder : inUnpackFolder;
+    installer.mComponentKind = inComponentKind;
+    installer.SetStatus(ProductStatus::InstallerStart);
+    return true;
+}
+
+} // namespace Corvane::UpdateManager

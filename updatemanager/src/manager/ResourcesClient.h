@@ -1,0 +1,52 @@
+#pragma once
+
+#include "updatemanager/src/download/HttpClient.h"
+#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/product/ProductKey.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Corvane::UpdateManager {
+
+using ProductMap = std::map<ProductKey, ProductDescription>;
+using HeaderMap = std::map<std::string, std::string>;
+// Product type to the skus asked for in one request.
+using RequestGroups = std::map<std::string, std::vector<std::string>>;
+
+// Asks the resources server for the latest releases, one request per product
+// type, and reads each answer entry into the description of its product.
+class ResourcesClient
+{
+public:
+    ResourcesClient(const std::string& inServerUrl, const std::string& inPlatform, const HeaderMap& inHeaders);
+
+    // Results go into the products' descriptions; failures are logged.
+    void RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const;
+
+    std::string RequestUrl(const std::string& inType, const std::vector<std::string>& inSkus) const;
+
+private:
+    void ReadEntries(const boost::property_tree::ptree& inAnswer, const std::string& inType,
+                     ProductMap& ioProducts) const;
+    void ReadEntry(const boost::property_tree::ptree& inEntry, const std::string& inType,
+                   ProductMap& ioProducts) const;
+
+    std::string mServerUrl;
+    std::string mPlatform;
+    HeaderMap mHeaders;
+};
+
+// A server answer larger than this is refused rather than held in memory.
+inline constexpr std::size_t kMaxJsonAnswerBytes = 16 * 1024 * 1024;
+
+// GETs the URL with the headers and reads the JSON answer into outTree; false
+// (logged, with ioClient.mResult telling how the transfer ended) otherwise.
+bool GetJson(HttpClient& ioClient, const std::string& inUrl, boost::property_tree::ptree& outTree,
+             const HeaderMap& inHeaders);
+
+} // namespace Corvane::UpdateManager

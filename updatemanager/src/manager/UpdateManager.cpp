@@ -1,0 +1,239 @@
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include "common/CLog.h"
+#include "common/CTiming.h"
+#include "common/Paths.h"
+#include "common/Resources.h"
+#include "platform/TextConversion.h"
+#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/install/InstallThread.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "update_manager";
+
+// The uninstaller chosen by the scan: the first one when the index is past the end.
+fs::path SelectedUninstaller(const LocalProductInfo& inInfo)
+{
+    if (inInfo.uninstaller.empty()) {
+        return {};
+    }
+    const std::size_t index = inInfo.uninstallerIndex < inInfo.uninstaller.size() ? inInfo.uninstallerIndex : 0;
+    return fs::path(inInfo.uninstaller[index]);
+}
+
+// While a download or an install uses the installer's file, its URL and path stay.
+bool KeepsInstallerFile(ProductStatus inStatus)
+{
+    return inStatus == ProductStatus::DownloadInProgress || inStatus == ProductStatus::DownloadPaused
+           || inStatus == ProductStatus::DownloadInterrupted || inStatus == ProductStatus::InstallerStart
+           || inStatus == ProductStatus::InstallInProgress;
+}
+
+bool Exists(const fs::path& inPath)
+{
+    boost::system::error_code error;
+    return fs::exists(inPath, error);
+}
+
+// The second line of the component's information file, without carriage returns.
+std::string ReadInstalledHash(const fs::path& inInfoFile)
+{
+    std::ifstream file(inInfoFile.string());
+    std::string line;
+    std::getline(file, line);
+    line.clear();
+    std::getline(file, line);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    return line;
+}
+
+} // namespace
+
+UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::string& inServerUrl,
+                             const HeaderMap& inRequestHeaders)
+    : mServerUrl(inServerUrl), mRequestHeaders(inRequestHeaders), mPlatform(kPlatformWord)
+{
+    const std::wstring definitionPath = Platform::NarrowToWide(inDefinitionPath);
+    if (!definitionPath.empty()) {
+        mDefinitionLoaded = mScanner.LoadDefinitionFile(definitionPath);
+    }
+    CLOG(kChannel, LogLevels::Info, " Initialize UpdateManager");
+    std::string downloads;
+    if (GetKnownFolderPath(KnownFolder::Downloads, downloads)) {
+        mDownloadFolder = fs::path(downloads);
+    }
+}
+
+UpdateManager::~UpdateManager()
+{
+    CLOG(kChannel, LogLevels::Info, " Terminate UpdateManager");
+    // Joins the install thread, which may hold installers of our products.
+    InstallThread::Destroy();
+}
+
+void UpdateManager::AddProduct(const LocalProductInfo& inInfo)
+{
+    ProcessProductInfo({inInfo});
+    const auto product = mProducts.find(ProductKey{inInfo.sku, inInfo.type});
+    ComputeProductsStatus(product, std::next(product));
+}
+
+bool UpdateManager::RefreshProduct(const ProductKey& inKey)
+{
+    LocalProductInfo info;
+    if (mScanner.FinderSets().count(inKey) != 0) {
+        info = mScanner.ScanProduct(inKey);
+    } else {
+        const auto product = mProducts.find(inKey);
+        if (product == mProducts.end()) {
+            return false;
+        }
+        info = product->second.mLocalInfo;
+    }
+    ProcessProductInfo({info});
+    const auto product = mProducts.find(inKey);
+    ComputeProductsStatus(product, std::next(product));
+    return true;
+}
+
+void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inInfos)
+{
+    const CTiming timing("ProcessProductInfo", "timing", LogLevels::Info, true);
+    CLOG(kChannel, LogLevels::Info, " Getting descriptions for all products");
+    RequestGroups groups;
+    for (const LocalProductInfo& info : inInfos) {
+        mProducts[ProductKey{info.sku, info.type}].mLocalInfo = info;
+        if (info.get_resources) {
+            groups[info.type].push_back(info.sku);
+        }
+    }
+    RequestResources(groups);
+}
+
+void UpdateManager::RequestResources(const RequestGroups& inGroups)
+{
+    ResourcesClient(mServerUrl, mPlatform, mRequestHeaders).RequestResources(inGroups, mProducts);
+}
+
+ProductDescription& UpdateManager::GetProduct(const ProductKey& inKey)
+{
+    const auto product = mProducts.find(inKey);
+    if (product == mProducts.end()) {
+        throw std::out_of_range("invalid map<K, T> key");
+    }
+    return product->second;
+}
+
+void UpdateManager::ComputeProductsStatus(ProductMap::iterator inBegin, ProductMap::iterator inEnd)
+{
+    for (auto product = inBegin; product != inEnd; ++product) {
+        if (product->second.mInstaller.mInitialized) {
+            RefreshInstaller(product->second);
+        } else {
+            InitializeInstaller(product->first, product->second);
+        }
+    }
+    LogProductsData();
+    Notify(ProductListChangedEvent{});
+}
+
+void UpdateManager::InitializeInstaller(const ProductKey& inKey, ProductDescription& ioProduct)
+{
+    Installer& installer = ioProduct.mInstaller;
+    installer.Init(inKey, ioProduct.mPermalink, ioProduct.mChecksum, GetDownloadPath(ioProduct.mPermalink),
+                   SelectedUninstaller(ioProduct.mLocalInfo), ioProduct.mLocalInfo.version,
+                   ioProduct.mLatestVersion);
+    installer.mSilent = false;
+    ReadComponentsInfo(ioProduct);
+    Notify(ProductChangedEvent{inKey});
+}
+
+void UpdateManager::RefreshInstaller(ProductDescription& ioProduct)
+{
+    Installer& installer = ioProduct.mInstaller;
+    if (IsWithInstallThread(installer)) {
+        return; // the install thread owns it until it hands it back
+    }
+    ReadComponentsInfo(ioProduct);
+    const fs::path installerPath = GetDownloadPath(ioProduct.mPermalink);
+    const bool moved = ioProduct.mPermalink != installer.mInstallerUrl || installerPath != installer.mInstallerPath;
+    if (moved && !KeepsInstallerFile(installer.Status())) {
+        installer.mInstallerUrl = ioProduct.mPermalink;
+        installer.mInstallerChecksum = ioProduct.mChecksum;
+        installer.mInstallerPath = installerPath;
+    }
+    installer.ComputeStatus(ioProduct.mLocalInfo.version, ioProduct.mLatestVersion);
+    const fs::path uninstallerPath = SelectedUninstaller(ioProduct.mLocalInfo);
+    if (uninstallerPath != installer.mUninstallerPath) {
+        installer.mUninstallerPath = uninstallerPath;
+    }
+}
+
+void UpdateManager::ReadComponentsInfo(ProductDescription& ioProduct) const
+{
+    Installer& installer = ioProduct.mInstaller;
+    installer.mInstallComponents.clear();
+    const fs::path sharedFolder = fs::path(Resources::Instance().GetProgramDataPath()) / "Corvane" / "Shared";
+    const std::string& prefsPath = ioProduct.mLocalInfo.prefs_path;
+    for (const ResourceComponent& component : ioProduct.mComponents) {
+        std::string installedHash;
+        bool foundInShared = false;
+        const std::string infoName = component.kind + ".info";
+        // The kind comes from the server: it may only name a file in the Install folder.
+        if (IsPlainFileName(infoName)) {
+            const fs::path relative = fs::path("Install") / infoName;
+            const bool inPrefs = !prefsPath.empty() && Exists(fs::path(prefsPath) / relative);
+            foundInShared = !inPrefs && Exists(sharedFolder / relative);
+            installedHash = ReadInstalledHash(inPrefs ? fs::path(prefsPath) / relative : sharedFolder / relative);
+        }
+        installer.AddComponent(component.permalink, component.checksum, GetDownloadPath(component.permalink),
+                               installedHash, component.hash, foundInShared, component.kind, component.name,
+                               component.version);
+    }
+}
+
+void UpdateManager::LogProductsData() const
+{
+    if (!CLog::Instance().IsEnabled(kChannel, LogLevels::Debug)) {
+        return;
+    }
+    CLOG(kChannel, LogLevels::Debug, "  Local computed data:");
+    for (const auto& product : mProducts) {
+        CLOG(kChannel, LogLevels::Debug, product.second.DumpText());
+    }
+}
+
+bool UpdateManager::IsWithInstallThread(const Installer& inInstaller) const
+{
+    const ProductStatus status = inInstaller.Status();
+    return mHandedOver.count(&inInstaller) != 0
+           && (status == ProductStatus::InstallInProgress || status == ProductStatus::UninstallInProgress);
+}
+
+fs::path UpdateManager::GetDownloadPath(const std::string& inUrl) const
+{
+    const std::size_t slash = inUrl.rfind('/');
+    const std::string name = slash == std::string::npos ? inUrl : inUrl.substr(slash + 1);
+    if (!IsPlainFileName(name)) {
+        if (!inUrl.empty()) {
+            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << name << "' of "
+                                                 << RedactUserInfo(inUrl) << ": it must name a file in "
+                                                 << mDownloadFolder.string());
+        }
+        return {};
+    }
+    return mDownloadFolder.empty() ? fs::path(name) : mDownloadFolder / name;
+}
+
+} // namespace Corvane::UpdateManager

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "common/EventSource.h"
+#include "common/SSLContextInitializer.h"
+#include "updatemanager/src/download/DownloadRequest.h"
+#include "updatemanager/src/manager/DownloadProgressEvent.h"
+#include "updatemanager/src/manager/InstallFinishedEvent.h"
+#include "updatemanager/src/manager/ProductChangedEvent.h"
+#include "updatemanager/src/manager/ProductListChangedEvent.h"
+#include "updatemanager/src/manager/ResourcesClient.h"
+#include "updatemanager/src/product/LocalProductInfo.h"
+#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/scanner/Scanner.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Corvane::UpdateManager {
+
+// The engine: knows products, asks the resources server about them, computes
+// their statuses, drives their downloads and hands installs to the install
+// thread. It has no thread of its own: one owner thread calls everything,
+// including UpdateProductStates and then ProcessFinishedInstalls at a fixed
+// rate. Events are sent synchronously on that thread.
+class UpdateManager : public EventSource<ProductListChangedEvent>,
+                      public EventSource<ProductChangedEvent>,
+                      public EventSource<DownloadProgressEvent>,
+                      public EventSource<InstallFinishedEvent>,
+                      public Poco::SSLContextInitializer
+{
+public:
+    // An empty definition path reads no scanner definition file.
+    UpdateManager(const std::string& inDefinitionPath, const std::string& inServerUrl,
+                  const HeaderMap& inRequestHeaders);
+    // Stops the install thread (waiting for a running installer) before the products go.
+    ~UpdateManager() override;
+
+    UpdateManager(const UpdateManager&) = delete;
+    UpdateManager& operator=(const UpdateManager&) = delete;
+
+    // Listener registration picks the source by the listener's event type.
+    using EventSource<ProductListChangedEvent>::AddListener;
+    using EventSource<ProductChangedEvent>::AddListener;
+    using EventSource<DownloadProgressEvent>::AddListener;
+    using EventSource<InstallFinishedEvent>::AddListener;
+    using EventSource<ProductListChangedEvent>::RemoveListener;
+    using EventSource<ProductChangedEvent>::RemoveListener;
+    using EventSource<DownloadProgressEvent>::RemoveListener;
+    using EventSource<InstallFinishedEvent>::RemoveListener;
+
+    // Makes the product known (or replaces its local part), asks the server
+    // and computes its status.
+    void AddProduct(const LocalProductInfo& inInfo);
+    // Rescans, asks the server again and recomputes; false for an unknown key.
+    bool RefreshProduct(const ProductKey& inKey);
+    // Merges the infos into the product map and asks the server about them.
+    void ProcessProductInfo(const std::vector<LocalProductInfo>& inInfos);
+    // Throws std::out_of_range ("invalid map<K, T> key") for an unknown key.
+    ProductDescription& GetProduct(const ProductKey& inKey);
+    const ProductMap& Products() const { return mProducts; }
+
+    // The periodic pair, in this order.
+    void UpdateProductStates();
+    void ProcessFinishedInstalls();
+
+    // Product actions: each logs and returns whether it was taken; none sends
+    // an event, the next periodic pass announces the new status.
+    bool LaunchDownload(const ProductKey& inKey, bool inRestart, const std::string& inComponentKind = {},
+                        const std::string& inComponentName = {});
+    bool StopDownload(const ProductKey& inKey);
+    bool CancelDownload(const ProductKey& inKey);
+    bool LaunchInstall(const ProductKey& inKey, bool inSilent, const std::string& inArgument = {},
+                       const std::string& inUnpackFolder = {}, const std::string& inComponentKind = {});
+
+    // Where a download from the URL is stored: the text after its last "/" in
+    // the Downloads folder. Empty when that text is not a plain file name.
+    boost::filesystem::path GetDownloadPath(const std::string& inUrl) const;
+    const boost::filesystem::path& DownloadFolder() const { return mDownloadFolder; }
+    bool DefinitionLoaded() const { return mDefinitionLoaded; }
+
+private:
+    using EventSource<ProductListChangedEvent>::Notify;
+    using EventSource<ProductChangedEvent>::Notify;
+    using EventSource<DownloadProgressEvent>::Notify;
+    using EventSource<InstallFinishedEvent>::Notify;
+
+    // Status computation (UpdateManager.cpp).
+    void RequestResources(const RequestGroups& inGroups);
+    void ComputeProductsStatus(ProductMap::iterator inBegin, ProductMap::iterator inEnd);
+    void InitializeInstaller(const ProductKey& inKey, ProductDescription& ioProduct);
+    void RefreshInstaller(ProductDescription& ioProduct);
+    void ReadComponentsInfo(ProductDescription& ioProduct) const;
+    void LogProductsData() const;
+    bool IsWithInstallThread(const Installer& inInstaller) const;
+
+    // Periodic pass (UpdateManagerPass.cpp).
+    void UpdateProductState(const ProductKey& inKey, ProductDescription& ioProduct, ProductStatus inOldStatus);
+    void UpdateDownloadState(const ProductKey& inKey, ProductDescription& ioProduct);
+    void HandOver(ProductDescription& ioProduct, ProductStatus inInProgress);
+    void WriteConfirmFiles(ProductDescription& ioProduct) const;
+    bool ProcessFinishedInstall(Installer& ioInstaller);
+
+    // Product actions (ProductActions.cpp).
+    bool StartDownload(ProductDescription& ioProduct, bool inPatch, const std::string& inComponentKind,
+                       const std::string& inComponentName);
+    bool StartProductDownload(ProductDescription& ioProduct);
+    bool StartComponentDownload(ProductDescription& ioProduct, const std::string& inText, bool inByName);
+    bool StartPatchDownload(ProductDescription& ioProduct);
+    bool DeleteDownloadedFiles(ProductDescription& ioProduct);
+
+    Scanner mScanner;
+    bool mDefinitionLoaded = false;
+    std::string mServerUrl;
+
+public:
+    // Header fields sent with every resources request; the owner may replace them.
+    HeaderMap mRequestHeaders;
+
+private:
+    ProductMap mProducts;
+    std::string mPlatform;
+    boost::filesystem::path mDownloadFolder;
+    // Installers handed to the install thread and not yet handed back.
+    std::set<const Installer*> mHandedOver;
+};
+
+} // namespace Corvane::UpdateManager

@@ -1,0 +1,183 @@
+// The periodic pass: downloads and installs observed and moved on.
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include "common/CLog.h"
+#include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/install/InstallThread.h"
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+const char* const kChannel = "update_manager";
+
+std::string TextAt(const std::vector<std::string>& inTexts, std::size_t inIndex)
+{
+    return inIndex < inTexts.size() ? inTexts[inIndex] : std::string();
+}
+
+} // namespace
+
+void UpdateManager::UpdateProductStates()
+{
+    for (auto& [key, product] : mProducts) {
+        SelectUninstaller(product.mLocalInfo);
+        const ProductStatus oldStatus = product.Status();
+        if (oldStatus == ProductStatus::WaitingForOtherDownloads) {
+            continue;
+        }
+        UpdateProductState(key, product, oldStatus);
+        const ProductStatus newStatus = product.Status();
+        if (newStatus != oldStatus) {
+            CLOG(kChannel, LogLevels::Info, "State for product " << key.sku << " (" << key.type << ") switch from "
+                                                << ProductStatusName(oldStatus) << " to "
+                                                << ProductStatusName(newStatus));
+            Notify(ProductChangedEvent{key});
+        }
+    }
+}
+
+void UpdateManager::UpdateProductState(const ProductKey& inKey, ProductDescription& ioProduct,
+                                       ProductStatus inOldStatus)
+{
+    Installer& installer = ioProduct.mInstaller;
+    switch (inOldStatus) {
+    case ProductStatus::DownloadInProgress:
+        UpdateDownloadState(inKey, ioProduct);
+        break;
+    case ProductStatus::DownloadPaused:
+    case ProductStatus::DownloadInterrupted:
+    case ProductStatus::InstallerAvailable:
+        installer.ComputeStatus(ioProduct.mLocalInfo.version, ioProduct.mLatestVersion);
+        break;
+    case ProductStatus::InstallerStart:
+        HandOver(ioProduct, ProductStatus::InstallInProgress);
+        break;
+    case ProductStatus::UninstallerStart:
+        HandOver(ioProduct, ProductStatus::UninstallInProgress);
+        break;
+    case ProductStatus::InstallComplete:
+    case ProductStatus::UninstallComplete:
+        Notify(ProductChangedEvent{inKey});
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateManager::UpdateDownloadState(const ProductKey& inKey, ProductDescription& ioProduct)
+{
+    Installer& installer = ioProduct.mInstaller;
+    const BackgroundDownloader& downloader = *ioProduct.mDownloader;
+    switch (downloader.mStatus.load()) {
+    case BackgroundDownloader::kRunning:
+        Notify(DownloadProgressEvent{inKey, downloader.GetOverallProgress(), false, false});
+        break;
+    case BackgroundDownloader::kInterrupted:
+        installer.SetStatus(ProductStatus::DownloadInterrupted);
+        Notify(DownloadProgressEvent{inKey, downloader.GetOverallProgress(), false, true});
+        break;
+    case BackgroundDownloader::kPaused:
+        installer.SetStatus(ProductStatus::DownloadPaused);
+        Notify(DownloadProgressEvent{inKey, downloader.GetOverallProgress(), false, false});
+        break;
+    case BackgroundDownloader::kComplete:
+        WriteConfirmFiles(ioProduct);
+        installer.SetStatus(ProductStatus::InstallerAvailable);
+        Notify(DownloadProgressEvent{inKey, 100.0, true, false});
+        if (ioProduct.mPermalink != installer.mInstallerUrl) {
+            RefreshProduct(inKey);
+        }
+        break;
+    case BackgroundDownloader::kFailed:
+        installer.SetStatus(ProductStatus::DownloadError);
+        break;
+    default:
+        break;
+    }
+}
+
+// The status is the install thread's command, so it is set before the push.
+void UpdateManager::HandOver(ProductDescription& ioProduct, ProductStatus inInProgress)
+{
+    Installer& installer = ioProduct.mInstaller;
+    installer.SetStatus(inInProgress);
+    if (InstallThread::Instance().Push(&installer)) {
+        mHandedOver.insert(&installer);
+    } else {
+        installer.ComputeStatus(ioProduct.mLocalInfo.version, ioProduct.mLatestVersion);
+    }
+}
+
+void UpdateManager::WriteConfirmFiles(ProductDescription& ioProduct) const
+{
+    Installer& installer = ioProduct.mInstaller;
+    const BackgroundDownloader& downloader = *ioProduct.mDownloader;
+    if (!installer.IsPatchInstall()) {
+        WriteConfirmFile(installer, downloader.mComputedChecksum, downloader.mExtension, fs::path());
+        return;
+    }
+    std::size_t index = 0;
+    for (InstallerComponent& component : installer.mInstallComponents) {
+        if (component.status != ProductStatus::UpdateNeeded) {
+            continue;
+        }
+        const std::string destination =
+            index < downloader.mRequests.size() ? downloader.mRequests[index].mDestination : std::string();
+        WriteConfirmFile(installer, TextAt(downloader.mComputedChecksums, index),
+                         TextAt(downloader.mExtensions, index), fs::path(destination));
+        component.status = ProductStatus::InstallerAvailable;
+        ++index;
+    }
+}
+
+void UpdateManager::ProcessFinishedInstalls()
+{
+    while (Installer* installer = InstallThread::Instance().PopFinished()) {
+        mHandedOver.erase(installer);
+        if (!ProcessFinishedInstall(*installer)) {
+            return;
+        }
+    }
+}
+
+bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
+{
+    const ProductStatus outcome = ioInstaller.Status();
+    const bool uninstall = outcome == ProductStatus::UninstallComplete;
+    // "install complete" may already have been turned into "up-to-date" (the
+    // owner cancels the download when it sees it); the refresh below then
+    // computes from the versions again, which still name the old release.
+    const bool installed = outcome == ProductStatus::InstallComplete || outcome == ProductStatus::UpToDate;
+    const ProductKey key = ioInstaller.mKey;
+    auto found = mProducts.find(key);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Error,
+             " Could not find product information for " << key.sku << " to process completed installer");
+        return false;
+    }
+    CLOG(kChannel, LogLevels::Notice, (uninstall ? "Uninstallation of" : "Installation of ")
+                                          << found->second.mLocalInfo.name
+                                          << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
+                                          << " complete with status " << ProductStatusName(outcome));
+    Notify(ProductChangedEvent{key});
+    RefreshProduct(key);
+    found = mProducts.find(key);
+    if (found == mProducts.end()) {
+        CLOG(kChannel, LogLevels::Error, "Product '" << key.sku << "' disapeared after install.");
+        Notify(InstallFinishedEvent{key, false, uninstall});
+        return true;
+    }
+    const ProductStatus status = found->second.Status();
+    const bool succeeded = uninstall ? status != ProductStatus::UpToDate
+                                     : status == ProductStatus::UpToDate || installed;
+    Notify(InstallFinishedEvent{key, succeeded, uninstall});
+    CLOG(kChannel, LogLevels::Notice, "Install of product '" << key.type << "/" << key.sku << "' "
+                                          << (succeeded ? "succeeded" : "failed or was cancelled")
+                                          << " with new status " << ProductStatusName(status));
+    return true;
+}
+
+} // namespace Corvane::UpdateManager
