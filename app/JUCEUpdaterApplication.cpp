@@ -1,8 +1,18 @@
 #include "app/JUCEUpdaterApplication.h"
 
 #include "app/CommandLine.h"
+#include "app/UpdaterLookAndFeel.h"
+#include "app/UpdaterWindow.h"
 
 namespace Corvane::Updater {
+
+JUCEUpdaterApplication::JUCEUpdaterApplication() = default;
+
+JUCEUpdaterApplication::~JUCEUpdaterApplication()
+{
+    mLookAndFeel.reset();
+    mWindow.reset();
+}
 
 const juce::String JUCEUpdaterApplication::getApplicationName()
 {
@@ -27,12 +37,19 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 {
     // The command line is read from the OS, not from what JUCE hands us.
     const CommandLineOptions options = ParseCommandLine();
-    (void)options; // the update window takes these once it exists
-    quit();
+    mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
+    juce::Desktop::getInstance().setDefaultLookAndFeel(mLookAndFeel.get());
+    mWindow = std::make_unique<UpdaterWindow>(options.sku, options.server, options.affinity);
+    mWindow->Start();
 }
 
 void JUCEUpdaterApplication::shutdown()
 {
+    if (mWindow != nullptr) {
+        RecordOutcome(mWindow->mRelaunch, mWindow->mUpdateSucceeded);
+    }
+    mWindow.reset();
+    juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr);
 }
 
 } // namespace Corvane::Updater

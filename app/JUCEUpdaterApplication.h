@@ -2,13 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace Corvane::Updater {
 
-// The JUCE application: reads the command line, runs the update, records its outcome.
+class UpdaterWindow;
+class UpdaterLookAndFeel;
+
+// The JUCE application: reads the command line, runs the update in its window
+// and records the window's outcome for the relaunch.
 class JUCEUpdaterApplication : public juce::JUCEApplication
 {
 public:
-    JUCEUpdaterApplication() = default;
+    JUCEUpdaterApplication();
+    ~JUCEUpdaterApplication() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -16,6 +23,10 @@ public:
     void anotherInstanceStarted(const juce::String& inCommandLine) override;
     void initialise(const juce::String& inCommandLine) override;
     void shutdown() override;
+
+private:
+    std::unique_ptr<UpdaterWindow> mWindow;
+    std::unique_ptr<UpdaterLookAndFeel> mLookAndFeel;
 };
 
 } // namespace Corvane::Updater

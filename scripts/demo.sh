@@ -1,13 +1,126 @@
 #!/usr/bin/env bash
-# One command from a fresh Debian 12 machine to the updater's main job.
+# One command from a fresh Debian 12 machine to a real update:
+#   installs what is missing, builds, publishes release 2.0.0 of a small sample
+#   product, serves it with nginx on the updater's default address, and runs the
+#   updater against it. Without a display it runs under Xvfb and saves a
+#   screenshot. It ends by printing what happened and stops what it started.
+# Options: --no-build (use the existing build/), --keep (keep the demo folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
-bash scripts/install-dependencies.sh
-bash scripts/build.sh
+build=1
+keep=0
+for option in "$@"; do
+  case "$option" in
+    --no-build) build=0 ;;
+    --keep) keep=1 ;;
+    *) echo "usage: $0 [--no-build] [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+if [ "$build" = 1 ]; then
+  bash scripts/install-dependencies.sh
+  bash scripts/build.sh
+fi
+
+# The address the updater asks when it is given no --server (a build setting).
+server=$(sed -n 's/^UPDATER_DEFAULT_SERVER_URL:STRING=//p' build/CMakeCache.txt)
+host_port=${server#http://}
+port=${host_port##*:}
+
+demo=$(mktemp -d /tmp/updater-demo.XXXXXX)
+chmod 755 "$demo" # nginx workers read the release as an unprivileged user
+nginx_pid=""
+xvfb_pid=""
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  if [ "$keep" = 0 ]; then rm -rf "$demo"; fi
+}
+trap cleanup EXIT
+
+# The sample product, installed at version 1.0.0; it says when it was started again.
+mkdir -p "$demo/Sample Product" "$demo/Downloads" "$demo/release" "$demo/www" "$demo/logs"
+echo "1.0.0" > "$demo/Sample Product/VERSION"
+cat > "$demo/Sample Product/sample-product" <<PRODUCT
+#!/bin/sh
+echo "Sample product \$(cat '$demo/Sample Product/VERSION') started with: \$*" | tee "$demo/relaunched.txt"
+PRODUCT
+chmod +x "$demo/Sample Product/sample-product"
+
+# Its installer for 2.0.0: a script that takes a moment and writes the new version.
+cat > "$demo/release/sample-product-setup-2.0.0.exe" <<INSTALLER
+#!/bin/sh
+echo "installer run with: \$*" >> "$demo/installer.log"
+sleep 2
+echo "2.0.0" > "$demo/Sample Product/VERSION"
+INSTALLER
+echo "<h3>Sample product 2.0.0</h3><p>Now with a real update.</p>" > "$demo/release/notes.html"
+
+build/bin/updater-publish --sku sample-product --name "Sample Product" --version 2.0.0 \
+  --installer "$demo/release/sample-product-setup-2.0.0.exe" --release-notes "$demo/release/notes.html" \
+  --base-url "$server" --out "$demo/www"
+
+cat > "$demo/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $demo/nginx.pid;
+error_log $demo/logs/error.log warn;
+events { worker_connections 64; }
+http {
+  access_log $demo/logs/access.log;
+  default_type application/json;
+  server { listen $host_port; root $demo/www; }
+}
+CONF
+nginx -p "$demo/" -c "$demo/nginx.conf" &
+nginx_pid=$!
+for _ in $(seq 50); do
+  curl -s -o /dev/null "$server/api/resources/soft/sample-product/windows/latest" && break
+  kill -0 "$nginx_pid" 2>/dev/null || { echo "nginx could not listen on $host_port:"; cat "$demo/logs/error.log"; exit 1; }
+  sleep 0.1
+done
+
+screenshot=""
+if [ -z "${DISPLAY:-}" ]; then
+  display=":$((90 + RANDOM % 400))"
+  Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY="$display"
+  sleep 1
+  screenshot="$root/build/demo-screenshot.png"
+  rm -f "$screenshot"
+  ( # one picture while the update runs
+    for _ in $(seq 100); do
+      if xdotool search --onlyvisible --name '^Auto Update$' >/dev/null 2>&1; then
+        sleep 1; import -window root "$screenshot" 2>/dev/null; break
+      fi
+      sleep 0.1
+    done ) &
+fi
+
+before=$(cat "$demo/Sample Product/VERSION")
+echo
+echo "Running: build/bin/updater --product-sku sample-product -- \"\\\"$demo/Sample Product/sample-product\\\"\" --from-updater"
+status=0
+XDG_DOWNLOAD_DIR="$demo/Downloads" UPDATER_LOG="file=$demo/updater.log,level=info" \
+  build/bin/updater --product-sku sample-product -- "\"$demo/Sample Product/sample-product\"" --from-updater || status=$?
+wait 2>/dev/null || true
 
 echo
-echo "Running build/bin/updater without arguments; it answers with its usage:"
-status=0
-build/bin/updater || status=$?
-echo "updater exited with code $status"
+echo "=== What happened ==="
+echo "updater exit code:      $status"
+echo "version before / after: $before / $(cat "$demo/Sample Product/VERSION")"
+echo "installer ran:          $(cat "$demo/installer.log" 2>/dev/null || echo no)"
+echo "product relaunched:     $(cat "$demo/relaunched.txt" 2>/dev/null || echo no)"
+echo "Downloads folder:       $(ls -A "$demo/Downloads" | tr '\n' ' ')(installer and confirm file are removed after a successful install)"
+echo "requests served:        $(wc -l < "$demo/logs/access.log")"
+[ -n "$screenshot" ] && [ -f "$screenshot" ] && echo "screenshot of the window: $screenshot"
+[ "$keep" = 1 ] && echo "demo folder kept: $demo (log: $demo/updater.log)"
+if [ "$status" -eq 0 ] && [ -f "$demo/relaunched.txt" ] && [ "$(cat "$demo/Sample Product/VERSION")" = "2.0.0" ]; then
+  echo "Update complete: the sample product was updated to 2.0.0 and started again."
+else
+  echo "The update did not complete; see the log above."
+  exit 1
+fi

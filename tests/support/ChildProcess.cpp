@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <thread>
 
 namespace TestSupport {
 
@@ -58,6 +62,52 @@ ChildResult RunInChild(const std::function<int()>& inBody)
         std::fflush(nullptr);
         _exit(code);
     });
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& inArguments,
+                               const std::vector<std::pair<std::string, std::string>>& inEnvironment,
+                               const std::string& inOutputFile)
+{
+    std::fflush(nullptr);
+    mPid = fork();
+    if (mPid == 0) {
+        const int output = open(inOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        for (const auto& [name, value] : inEnvironment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : inArguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (mPid > 0 && !mDone) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
+}
+
+int RunningProgram::Wait(int inTimeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    while (!mDone && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mDone = true;
+            mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return mExitCode;
 }
 
 } // namespace TestSupport

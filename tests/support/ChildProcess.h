@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -16,5 +17,26 @@ ChildResult RunProgram(const std::vector<std::string>& inArguments);
 
 // Runs a function in a forked child; its return value is the exit code.
 ChildResult RunInChild(const std::function<int()>& inBody);
+
+// A program running in the background with extra environment variables, its
+// standard output and error going to a file. Killed if still running when dropped.
+class RunningProgram
+{
+public:
+    RunningProgram(const std::vector<std::string>& inArguments,
+                   const std::vector<std::pair<std::string, std::string>>& inEnvironment,
+                   const std::string& inOutputFile);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The exit code, or -1 when it did not exit normally within the time.
+    int Wait(int inTimeoutMs);
+
+private:
+    int mPid = -1;
+    bool mDone = false;
+    int mExitCode = -1;
+};
 
 } // namespace TestSupport

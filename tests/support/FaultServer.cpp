@@ -35,8 +35,13 @@ FaultServer::Reply FaultServer::Make(const std::string& inStatus, const std::str
 
 void FaultServer::Program(const std::string& inTarget, const Reply& inReply)
 {
+    ProgramSequence(inTarget, {inReply});
+}
+
+void FaultServer::ProgramSequence(const std::string& inTarget, const std::vector<Reply>& inReplies)
+{
     std::lock_guard<std::mutex> lock(mMutex);
-    mReplies[inTarget] = inReply;
+    mReplies[inTarget] = std::deque<Reply>(inReplies.begin(), inReplies.end());
 }
 
 std::string FaultServer::Url(const std::string& inTarget) const
@@ -79,8 +84,11 @@ void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRequests.push_back(head);
-        if (const auto it = mReplies.find(target); it != mReplies.end()) {
-            reply = it->second;
+        if (const auto it = mReplies.find(target); it != mReplies.end() && !it->second.empty()) {
+            reply = it->second.front();
+            if (it->second.size() > 1) {
+                it->second.pop_front();
+            }
         }
     }
     const std::string body = reply.body.substr(0, reply.sendBytes);

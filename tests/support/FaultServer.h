@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ public:
     FaultServer& operator=(const FaultServer&) = delete;
 
     void Program(const std::string& inTarget, const Reply& inReply);
+    // Replies given in turn to successive requests; the last one then repeats.
+    void ProgramSequence(const std::string& inTarget, const std::vector<Reply>& inReplies);
     std::string Url(const std::string& inTarget) const;
     std::uint16_t Port() const { return mPort; }
 
@@ -54,7 +57,7 @@ private:
     std::uint16_t mPort = 0;
     std::atomic<bool> mStop{false};
     mutable std::mutex mMutex;
-    std::map<std::string, Reply> mReplies;
+    std::map<std::string, std::deque<Reply>> mReplies;
     std::vector<std::string> mRequests;
     std::thread mThread;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/UpdaterPanel.h"
+#include "common/IEventListener.h"
+#include "updatemanager/src/manager/ProductChangedEvent.h"
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Corvane::Updater {
+
+// The updater's window and the driver of one product's update: it starts the
+// download, follows the product through events and a 50 ms timer, launches the
+// silent install, shows the status, and decides whether and how the product
+// is relaunched.
+class UpdaterWindow : public juce::DocumentWindow,
+                      public IEventListener<UpdateManager::ProductChangedEvent>,
+                      public juce::Timer
+{
+public:
+    // A second top-level window that is never shown; closing only hides it.
+    class SecondaryWindow : public juce::DocumentWindow
+    {
+    public:
+        SecondaryWindow();
+        void closeButtonPressed() override;
+    };
+
+    UpdaterWindow(const std::string& inSku, const std::string& inServer, const std::string& inAffinity);
+    ~UpdaterWindow() override;
+
+    void closeButtonPressed() override;
+    // Shows the window and starts the update; ends the process with exit code 1
+    // when the product cannot be updated at all.
+    virtual void Start();
+    virtual void Stop();
+
+    void OnEvent(const UpdateManager::ProductChangedEvent& inEvent) override;
+    void timerCallback() override;
+    void LaunchInstaller();
+
+    UpdaterPanel mPanel;
+    SecondaryWindow mLogWindow;
+    UpdateManager::UpdateManager mManager;
+    bool mFinished = false;
+    UpdateManager::ProductKey mProductKey;
+    bool mRelaunch = false;
+    bool mUpdateSucceeded = false;
+    bool mInstallLaunched = false;
+    int mPauseRetries = 0;
+
+private:
+    // Downloaded bytes when the last paused download was restarted.
+    std::int64_t mSizeAtLastRetry = -1;
+
+    UpdateManager::ProductDescription* FindProduct();
+    void SetStatusText(const juce::String& inText);
+    void FailUpdate();
+    void ShowInstallFailed();
+    void RetryDownload(UpdateManager::ProductDescription& ioProduct);
+    void LaunchSilentInstall();
+    void CompleteUpdate();
+    void ShowWindow();
+    bool InstallCameBackUnfinished(UpdateManager::ProductStatus inStatus) const;
+};
+
+} // namespace Corvane::Updater

@@ -1,0 +1,249 @@
+// The real updater binary under Xvfb, against a real nginx serving published
+// releases whose installer and product are small scripts that record their
+// arguments.
+#include "tools/publish/ReleasePublisher.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FaultServer.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = boost::filesystem;
+using Corvane::Publish::Release;
+using Corvane::Publish::ReleasePublisher;
+using TestSupport::FaultServer;
+using TestSupport::NginxServer;
+using TestSupport::RunningProgram;
+using TestSupport::XvfbServer;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+// Where the panel's buttons sit, from the window's top left corner: below the
+// 46-pixel title bar, a quarter and three quarters across, 80 pixels down.
+constexpr int kTitleBarHeight = 46;
+constexpr int kButtonsY = 80;
+constexpr int kLaunchInstallerX = 125;
+constexpr int kQuitX = 375;
+
+const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
+
+bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
+class UpdaterEndToEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sServed = std::make_unique<TestSupport::TempDir>();
+        NginxServer::Options options;
+        options.extraDirectives = "  location /slow/ { limit_rate 1m; }\n  default_type application/json;";
+        sNginx = std::make_unique<NginxServer>(sServed->Path(), options);
+        sXvfb = std::make_unique<XvfbServer>();
+    }
+    static void TearDownTestSuite()
+    {
+        sXvfb.reset();
+        sNginx.reset();
+        sServed.reset();
+    }
+
+    void SetUp() override
+    {
+        fs::create_directories(mHome.Path() / "Downloads");
+        fs::create_directories(mHome.Path() / "My Product");
+        fs::copy_file(FIXTURES_DIR "/fake-product.sh", mProduct);
+    }
+
+    // An installer script padded to inSize bytes, so downloads take some time.
+    fs::path MakeInstaller(const std::string& inName, std::size_t inSize = 0)
+    {
+        const fs::path installer = mHome.Path() / inName;
+        std::string script = TestSupport::ReadFile(FIXTURES_DIR "/fake-installer.sh");
+        while (script.size() < inSize) {
+            script += "# padding padding padding padding padding padding padding padding padding\n";
+        }
+        TestSupport::WriteFile(installer, script);
+        return installer;
+    }
+
+    // Publishes a release below the served folder; returns the server URL to give --server.
+    std::string Publish(const std::string& inSku, const fs::path& inInstaller, const std::string& inFolder = "",
+                        const std::string& inBaseUrl = "")
+    {
+        Release release;
+        release.sku = inSku;
+        release.version = "2.0.0";
+        release.installer = inInstaller.string();
+        release.outputFolder = (sServed->Path() / inFolder).string();
+        const std::string served = sNginx->HttpUrl(inFolder.empty() ? "" : "/" + inFolder);
+        release.baseUrl = inBaseUrl.empty() ? served : inBaseUrl;
+        ReleasePublisher(release).Publish();
+        return served;
+    }
+
+    std::unique_ptr<RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
+                                                 std::vector<std::pair<std::string, std::string>> inEnvironment = {})
+    {
+        inEnvironment.insert(inEnvironment.end(), {{"DISPLAY", sXvfb->Display()},
+                                                   {"HOME", mHome.Path().string()},
+                                                   {"XDG_DOWNLOAD_DIR", (mHome.Path() / "Downloads").string()},
+                                                   {"INSTALLER_RECORD", mInstallerRecord.string()},
+                                                   {"PRODUCT_RECORD", mProductRecord.string()},
+                                                   {"UPDATER_LOG", "file=" + (mHome.Path() / "updater.log").string() +
+                                                                       ",level=info"}});
+        const std::vector<std::string> arguments{UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer,
+                                                 "--", "\"" + mProduct.string() + "\"", "--mode", "fresh start"};
+        return std::make_unique<RunningProgram>(arguments, inEnvironment, (mHome.Path() / "output.txt").string());
+    }
+
+    Lines Relaunched() const { return TestSupport::ReadLines(mProductRecord); }
+    Lines InstallerRuns() const { return TestSupport::ReadLines(mInstallerRecord); }
+    std::string Log() const { return TestSupport::ReadFile(mHome.Path() / "updater.log"); }
+    Lines ExpectedRelaunch(bool inFailed) const
+    {
+        Lines lines{mProduct.string(), "--mode", "fresh", "start"};
+        if (inFailed) {
+            lines.push_back("--disable-auto-update");
+        }
+        return lines;
+    }
+    bool DownloadsEmpty() const { return fs::is_empty(mHome.Path() / "Downloads"); }
+
+    void ClickButton(int inX)
+    {
+        const auto window = sXvfb->FindWindow("Auto Update", 10000);
+        ASSERT_TRUE(window) << "the window is not on screen";
+        sXvfb->Click(window->x + inX, window->y + kTitleBarHeight + kButtonsY);
+    }
+
+    static std::unique_ptr<TestSupport::TempDir> sServed;
+    static std::unique_ptr<NginxServer> sNginx;
+    static std::unique_ptr<XvfbServer> sXvfb;
+    TestSupport::TempDir mHome;
+    fs::path mProduct = mHome.Path() / "My Product" / "product.sh";
+    fs::path mInstallerRecord = mHome.Path() / "installer-runs.txt";
+    fs::path mProductRecord = mHome.Path() / "relaunched.txt";
+};
+
+std::unique_ptr<TestSupport::TempDir> UpdaterEndToEndTest::sServed;
+std::unique_ptr<NginxServer> UpdaterEndToEndTest::sNginx;
+std::unique_ptr<XvfbServer> UpdaterEndToEndTest::sXvfb;
+
+TEST_F(UpdaterEndToEndTest, SuccessfulUpdateRelaunchesTheProductWithItsArguments)
+{
+    const fs::path installer = MakeInstaller("ok-setup.exe", 3 << 20);
+    const std::string server = Publish("e2e-ok", installer, "slow");
+    auto updater = StartUpdater("e2e-ok", server, {{"INSTALLER_SLEEP", "2"}});
+    ASSERT_TRUE(sXvfb->FindWindow("Auto Update", 10000));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the download takes about three
+    sXvfb->Screenshot(kScreenshots / "updater-downloading.png");
+    ASSERT_TRUE(WaitFor([&] { return !InstallerRuns().empty(); }, kRunTimeoutMs));
+    sXvfb->Screenshot(kScreenshots / "updater-installing.png");
+
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+    const std::string downloaded = (mHome.Path() / "Downloads" / "ok-setup.exe").string();
+    EXPECT_EQ(InstallerRuns(), Lines{downloaded + "|/VERYSILENT|/NORESTART"});
+    EXPECT_TRUE(DownloadsEmpty()) << "the installer and its confirm file are removed";
+}
+
+TEST_F(UpdaterEndToEndTest, SilentFailureIsRetriedInteractively)
+{
+    const std::string server = Publish("e2e-retry", MakeInstaller("retry-setup.exe"));
+    auto updater = StartUpdater("e2e-retry", server, {{"INSTALLER_FAIL_SILENT", "1"}});
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    const std::string downloaded = (mHome.Path() / "Downloads" / "retry-setup.exe").string();
+    EXPECT_EQ(InstallerRuns(), (Lines{downloaded + "|/VERYSILENT|/NORESTART", downloaded}));
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+}
+
+TEST_F(UpdaterEndToEndTest, DownloadThatKeepsFailingGivesUp)
+{
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(TestSupport::FreePort("127.0.0.1"));
+    const std::string server = Publish("e2e-nodownload", MakeInstaller("gone-setup.exe"), "", unreachable);
+    auto updater = StartUpdater("e2e-nodownload", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+}
+
+TEST_F(UpdaterEndToEndTest, UnreachableServerEndsWithExitCodeOne)
+{
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(TestSupport::FreePort("127.0.0.1"));
+    auto updater = StartUpdater("e2e-noserver", unreachable);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
+    EXPECT_FALSE(fs::exists(mProductRecord));
+}
+
+TEST_F(UpdaterEndToEndTest, FailedInstallOffersQuitAndLaunchInstaller)
+{
+    const std::string server = Publish("e2e-installfail", MakeInstaller("fail-setup.exe"));
+    const fs::path succeedFlag = mHome.Path() / "installer-fixed";
+    const std::vector<std::pair<std::string, std::string>> environment{
+        {"INSTALLER_FAIL_ALWAYS", "1"}, {"INSTALLER_SUCCEED_FLAG", succeedFlag.string()}};
+
+    auto quitting = StartUpdater("e2e-installfail", server, environment);
+    ASSERT_TRUE(WaitFor([&] { return InstallerRuns().size() == 2; }, kRunTimeoutMs)) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sXvfb->Screenshot(kScreenshots / "updater-install-failed.png");
+    ClickButton(kQuitX);
+    EXPECT_EQ(quitting->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_FALSE(fs::exists(mProductRecord)) << "Quit relaunches nothing";
+
+    fs::remove(mInstallerRecord);
+    auto retrying = StartUpdater("e2e-installfail", server, environment);
+    ASSERT_TRUE(WaitFor([&] { return InstallerRuns().size() == 2; }, kRunTimeoutMs)) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    TestSupport::WriteFile(succeedFlag, "");
+    ClickButton(kLaunchInstallerX);
+    EXPECT_EQ(retrying->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(InstallerRuns().size(), 3u);
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+}
+
+TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
+{
+    const fs::path installer = MakeInstaller("resume-setup.exe", 120000);
+    const std::string content = TestSupport::ReadFile(installer);
+    FaultServer faults;
+    const std::string target = "/files/e2e-resume/2.0.0/resume-setup.exe";
+    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
+    cut.sendBytes = 50000;
+    const std::size_t resumeAt = 50000 - 32768;
+    const std::string rest = content.substr(resumeAt);
+    const FaultServer::Reply resumed = FaultServer::Make(
+        "206 Partial Content", rest,
+        "Content-Range: bytes " + std::to_string(resumeAt) + "-" + std::to_string(content.size() - 1) + "/" +
+            std::to_string(content.size()) + "\r\n");
+    faults.ProgramSequence(target, {cut, resumed});
+    const std::string server = Publish("e2e-resume", installer, "", faults.Url(""));
+
+    auto updater = StartUpdater("e2e-resume", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    const Lines requests = faults.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(resumeAt) + "-\r\n"), std::string::npos) << requests[1];
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+}
