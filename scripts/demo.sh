@@ -83,6 +83,7 @@ for _ in $(seq 50); do
 done
 
 screenshot=""
+shooter_pid=""
 if [ -z "${DISPLAY:-}" ]; then
   display=":$((90 + RANDOM % 400))"
   Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
@@ -98,6 +99,7 @@ if [ -z "${DISPLAY:-}" ]; then
       fi
       sleep 0.1
     done ) &
+  shooter_pid=$!
 fi
 
 before=$(cat "$demo/Sample Product/VERSION")
@@ -106,7 +108,8 @@ echo "Running: build/bin/updater --product-sku sample-product -- \"\\\"$demo/Sam
 status=0
 XDG_DOWNLOAD_DIR="$demo/Downloads" UPDATER_LOG="file=$demo/updater.log,level=info" \
   build/bin/updater --product-sku sample-product -- "\"$demo/Sample Product/sample-product\"" --from-updater || status=$?
-wait 2>/dev/null || true
+echo
+[ -n "$shooter_pid" ] && { wait "$shooter_pid" 2>/dev/null || true; }
 
 echo
 echo "=== What happened ==="
