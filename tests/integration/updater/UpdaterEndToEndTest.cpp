@@ -48,6 +48,17 @@ bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs)
     return true;
 }
 
+// The answer to an open-ended range from inStart (a whole answer from 0).
+FaultServer::Reply PartialReply(const std::string& inContent, std::size_t inStart)
+{
+    if (inStart == 0) {
+        return FaultServer::Make("200 OK", inContent);
+    }
+    return FaultServer::Make("206 Partial Content", inContent.substr(inStart),
+                             "Content-Range: bytes " + std::to_string(inStart) + "-" +
+                                 std::to_string(inContent.size() - 1) + "/" + std::to_string(inContent.size()) + "\r\n");
+}
+
 } // namespace
 
 class UpdaterEndToEndTest : public ::testing::Test
@@ -222,6 +233,34 @@ TEST_F(UpdaterEndToEndTest, FailedInstallOffersQuitAndLaunchInstaller)
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
 }
 
+// Seven cuts in a row, each after some progress: more than five retries, yet
+// the update completes, because only retries without progress count.
+TEST_F(UpdaterEndToEndTest, FlakyLinkThatKeepsMakingProgressIsNotGivenUp)
+{
+    const fs::path installer = MakeInstaller("flaky-setup.exe", 400000);
+    const std::string content = TestSupport::ReadFile(installer);
+    constexpr std::size_t kPerConnection = 50000;
+    constexpr std::size_t kOverlap = 32768;
+    std::vector<FaultServer::Reply> replies;
+    std::size_t onDisk = 0;
+    for (int cut = 0; cut < 7; ++cut) {
+        const std::size_t start = onDisk > kOverlap ? onDisk - kOverlap : 0;
+        FaultServer::Reply reply = PartialReply(content, start);
+        reply.sendBytes = kPerConnection;
+        replies.push_back(reply);
+        onDisk = start + kPerConnection;
+    }
+    replies.push_back(PartialReply(content, onDisk - kOverlap));
+    FaultServer faults;
+    faults.ProgramSequence("/files/e2e-flaky/2.0.0/flaky-setup.exe", replies);
+    const std::string server = Publish("e2e-flaky", installer, "", faults.Url(""));
+
+    auto updater = StartUpdater("e2e-flaky", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(faults.Requests().size(), replies.size());
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+}
+
 TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
 {
     const fs::path installer = MakeInstaller("resume-setup.exe", 120000);
@@ -231,12 +270,7 @@ TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
     FaultServer::Reply cut = FaultServer::Make("200 OK", content);
     cut.sendBytes = 50000;
     const std::size_t resumeAt = 50000 - 32768;
-    const std::string rest = content.substr(resumeAt);
-    const FaultServer::Reply resumed = FaultServer::Make(
-        "206 Partial Content", rest,
-        "Content-Range: bytes " + std::to_string(resumeAt) + "-" + std::to_string(content.size() - 1) + "/" +
-            std::to_string(content.size()) + "\r\n");
-    faults.ProgramSequence(target, {cut, resumed});
+    faults.ProgramSequence(target, {cut, PartialReply(content, resumeAt)});
     const std::string server = Publish("e2e-resume", installer, "", faults.Url(""));
 
     auto updater = StartUpdater("e2e-resume", server);

@@ -10,49 +10,6 @@
 
 namespace InstallTest {
 
-LogCapture::LogCapture()
-{
-    CSingleton<CLog>::Destroy();
-    CLog& log = CSingleton<CLog>::Instance();
-    log.Configure("file=/dev/null,level=debug");
-    log.SetLineSink(this);
-}
-
-LogCapture::~LogCapture()
-{
-    CSingleton<CLog>::Instance().SetLineSink(nullptr);
-    CSingleton<CLog>::Destroy();
-}
-
-void LogCapture::WriteLine(const std::string& inLine)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mLines.push_back(inLine);
-}
-
-int LogCapture::Count(const std::string& inMessage) const
-{
-    const std::string ending = "| " + inMessage + "\n";
-    std::lock_guard<std::mutex> lock(mMutex);
-    int count = 0;
-    for (const std::string& line : mLines) {
-        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::string LogCapture::All() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    std::string all;
-    for (const std::string& line : mLines) {
-        all += line;
-    }
-    return all;
-}
-
 namespace {
 
 void Put16(std::string& ioOut, unsigned inValue)

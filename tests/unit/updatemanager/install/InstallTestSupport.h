@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/LogLineSink.h"
+#include "tests/support/LogCapture.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -10,25 +10,7 @@
 
 namespace InstallTest {
 
-// Turns every log channel on at debug level for the scope and keeps the lines.
-class LogCapture : public LogLineSink
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    void WriteLine(const std::string& inLine) override;
-    // How many kept lines end with "| " + inMessage (the whole message).
-    int Count(const std::string& inMessage) const;
-    bool Has(const std::string& inMessage) const { return Count(inMessage) > 0; }
-    std::string All() const;
-
-private:
-    mutable std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
+using LogCapture = TestSupport::LogCapture;
 
 // One entry of a test archive, stored without compression.
 struct ZipEntry {

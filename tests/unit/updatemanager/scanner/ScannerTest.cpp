@@ -8,13 +8,13 @@
 
 #include "tests/support/PeImage.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/updatemanager/scanner/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Corvane::UpdateManager;
 using Corvane::Platform::NarrowToWide;
-using ScannerTests::LogRecorder;
+using LogRecorder = TestSupport::LogCapture;
 using TestSupport::ScopedEnvironment;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
@@ -76,11 +76,12 @@ TEST_F(ScannerTest, MissingOrBrokenFileIsNotLoaded)
 
     EXPECT_FALSE(Load(R"({"scanner": [)"));
     EXPECT_TRUE(Skus().empty()) << "contents cleared";
-    ASSERT_FALSE(mLog.mLines.empty());
-    EXPECT_EQ(mLog.mLines.back().level, "error");
-    EXPECT_EQ(mLog.mLines.back().message.rfind(" Caught exception while parsing json file " + PathOf("scanner.json") +
+    const auto records = mLog.Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().level, "error");
+    EXPECT_EQ(records.back().message.rfind(" Caught exception while parsing json file " + PathOf("scanner.json") +
                                                    ": " + PathOf("scanner.json") + "(1): ", 0), 0u)
-        << mLog.mLines.back().message;
+        << records.back().message;
 }
 
 TEST_F(ScannerTest, DefinitionWithoutScannerLoadsEmpty)

@@ -7,14 +7,14 @@
 #include "platform/TextConversion.h"
 #include "tests/support/PeImage.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/updatemanager/scanner/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 using namespace Corvane::UpdateManager;
 using Corvane::Platform::NarrowToWide;
-using ScannerTests::LogRecorder;
+using LogRecorder = TestSupport::LogCapture;
 using TestSupport::ScopedEnvironment;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
@@ -128,7 +128,8 @@ TEST_P(JsonFinder, ReadsTheTopLevelVersion)
     EXPECT_TRUE(outcome.exists);
     EXPECT_EQ(outcome.version, GetParam().version);
     const std::string prefix = "Bad json syntax in file '" + PathOf("info.json") + "': ";
-    const std::size_t warnings = std::count_if(mLog.mLines.begin(), mLog.mLines.end(), [&](const auto& inLine) {
+    const auto records = mLog.Records();
+    const std::size_t warnings = std::count_if(records.begin(), records.end(), [&](const auto& inLine) {
         return inLine.level == "warning" && inLine.message.rfind(prefix, 0) == 0;
     });
     EXPECT_EQ(warnings, GetParam().warning ? 1u : 0u);
@@ -147,10 +148,11 @@ TEST_F(VersionFinderTest, JsonFinderSyntaxErrorIsLoggedWithParserText)
     WriteFile(PathOf("broken.json"), "{\"version\": ");
     JsonVersionFinder finder(PathOf("broken.json"));
     EXPECT_FALSE(RunFinder(finder).found);
-    ASSERT_EQ(mLog.mLines.size(), 1u);
-    EXPECT_EQ(mLog.mLines[0].message.rfind("Bad json syntax in file '" + PathOf("broken.json") + "': " +
-                                               PathOf("broken.json") + "(1): ", 0), 0u)
-        << mLog.mLines[0].message;
+    const auto records = mLog.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message.rfind("Bad json syntax in file '" + PathOf("broken.json") + "': " +
+                                           PathOf("broken.json") + "(1): ", 0), 0u)
+        << records[0].message;
 }
 
 class RegKeyFinder : public VersionFinderTest
@@ -207,10 +209,11 @@ TEST_F(RegKeyFinder, ValuesThatAreNotShortStringsAreNotRead)
 TEST_F(RegKeyFinder, UnknownRootIsLoggedOnTheExternalChannel)
 {
     EXPECT_FALSE(Find(L"HKEY_USERS\\Software\\V\\Dir").exists);
-    ASSERT_EQ(mLog.mLines.size(), 1u);
-    EXPECT_EQ(mLog.mLines[0].channel, "external");
-    EXPECT_EQ(mLog.mLines[0].level, "error");
-    EXPECT_EQ(mLog.mLines[0].message, "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}\n"
+    const auto records = mLog.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].channel, "external");
+    EXPECT_EQ(records[0].level, "error");
+    EXPECT_EQ(records[0].message, "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}\n"
                                       " The registrykey could not be resolved.");
 }
 
