@@ -12,6 +12,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -69,6 +70,7 @@ protected:
         sServed = std::make_unique<TestSupport::TempDir>();
         NginxServer::Options options;
         options.extraDirectives = "  location /slow/ { limit_rate 1m; }\n  default_type application/json;";
+        options.recordedHeaders = {"http_x_affinity"};
         sNginx = std::make_unique<NginxServer>(sServed->Path(), options);
         sXvfb = std::make_unique<XvfbServer>();
     }
@@ -114,7 +116,8 @@ protected:
     }
 
     std::unique_ptr<RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
-                                                 std::vector<std::pair<std::string, std::string>> inEnvironment = {})
+                                                 std::vector<std::pair<std::string, std::string>> inEnvironment = {},
+                                                 const std::string& inAffinity = "")
     {
         inEnvironment.insert(inEnvironment.end(), {{"DISPLAY", sXvfb->Display()},
                                                    {"HOME", mHome.Path().string()},
@@ -123,8 +126,11 @@ protected:
                                                    {"PRODUCT_RECORD", mProductRecord.string()},
                                                    {"UPDATER_LOG", "file=" + (mHome.Path() / "updater.log").string() +
                                                                        ",level=info"}});
-        const std::vector<std::string> arguments{UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer,
-                                                 "--", "\"" + mProduct.string() + "\"", "--mode", "fresh start"};
+        std::vector<std::string> arguments{UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer};
+        if (!inAffinity.empty()) {
+            arguments.insert(arguments.end(), {"--affinity", inAffinity});
+        }
+        arguments.insert(arguments.end(), {"--", "\"" + mProduct.string() + "\"", "--mode", "fresh start"});
         return std::make_unique<RunningProgram>(arguments, inEnvironment, (mHome.Path() / "output.txt").string());
     }
 
@@ -182,8 +188,14 @@ TEST_F(UpdaterEndToEndTest, SuccessfulUpdateRelaunchesTheProductWithItsArguments
 TEST_F(UpdaterEndToEndTest, SilentFailureIsRetriedInteractively)
 {
     const std::string server = Publish("e2e-retry", MakeInstaller("retry-setup.exe"));
-    auto updater = StartUpdater("e2e-retry", server, {{"INSTALLER_FAIL_SILENT", "1"}});
+    auto updater = StartUpdater("e2e-retry", server, {{"INSTALLER_FAIL_SILENT", "1"}}, "beta");
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    const auto requests = sNginx->Requests();
+    const auto asked = std::find_if(requests.begin(), requests.end(), [](const auto& inRequest) {
+        return inRequest.template get<std::string>("uri") == "/api/resources/soft/e2e-retry/windows/latest";
+    });
+    ASSERT_NE(asked, requests.end());
+    EXPECT_EQ(asked->get<std::string>("http_x_affinity"), "beta") << "the affinity travels as a header";
     const std::string downloaded = (mHome.Path() / "Downloads" / "retry-setup.exe").string();
     EXPECT_EQ(InstallerRuns(), (Lines{downloaded + "|/VERYSILENT|/NORESTART", downloaded}));
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
