@@ -105,7 +105,9 @@ void UpdaterWindow::ShowWindow()
 {
     setUsingNativeTitleBar(false);
     setTitleBarHeight(46);
-    getCloseButton()->setLookAndFeel(&juce::Desktop::getInstance().getDefaultLookAndFeel());
+    if (juce::Button* close = getCloseButton()) {
+        close->setLookAndFeel(&juce::Desktop::getInstance().getDefaultLookAndFeel());
+    }
     centreWithSize(kWidth, kHeight);
     setTitleBarTextCentred(true);
     setVisible(true);

@@ -25,7 +25,13 @@ head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/root/file.bin"
 expected=$(md5sum "$work/root/file.bin" | cut -d' ' -f1)
 bash tests/fixtures/make-test-certs.sh "$work/pki" >/dev/null
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+free_port() { # a port nothing answers on
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
 http_port=$(free_port)
 https_port=$(free_port)
 cat > "$work/nginx.conf" <<CONF
