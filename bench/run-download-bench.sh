@@ -19,6 +19,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 
 mkdir -p "$work/root" "$work/logs" "$work/dl"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/root/file.bin"

@@ -39,6 +39,7 @@ cleanup() {
   if [ "$keep" = 0 ]; then rm -rf "$demo"; fi
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM # still clean up when interrupted
 
 # The sample product, installed at version 1.0.0; it says when it was started again.
 mkdir -p "$demo/Sample Product" "$demo/Downloads" "$demo/release" "$demo/www" "$demo/logs"
