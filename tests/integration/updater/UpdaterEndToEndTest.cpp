@@ -9,11 +9,16 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
+#include <Poco/DateTime.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -209,6 +214,40 @@ TEST_F(UpdaterEndToEndTest, DownloadThatKeepsFailingGivesUp)
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
     EXPECT_TRUE(InstallerRuns().empty());
+}
+
+TEST_F(UpdaterEndToEndTest, InstallerWithTheWrongChecksumIsNeverRun)
+{
+    const std::string server = Publish("e2e-tampered", MakeInstaller("tampered-setup.exe"));
+    // Same size, other bytes: only the checksum can tell.
+    const fs::path served = sServed->Path() / "files/e2e-tampered/2.0.0/tampered-setup.exe";
+    std::string bytes = TestSupport::ReadFile(served);
+    bytes.back() = bytes.back() == 'x' ? 'y' : 'x';
+    TestSupport::WriteFile(served, bytes);
+
+    auto updater = StartUpdater("e2e-tampered", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(DownloadsEmpty()) << "the refused download is removed";
+}
+
+TEST_F(UpdaterEndToEndTest, ZipPackageIsUnpackedBesideItself)
+{
+    const fs::path package = mHome.Path() / "content-pack.zip";
+    {
+        std::ofstream out(package.string(), std::ios::binary);
+        Poco::Zip::Compress zip(out, true);
+        std::istringstream readme("unpacked by the updater");
+        zip.addFile(readme, Poco::DateTime(), Poco::Path("pack/readme.txt"));
+        zip.close();
+    }
+    const std::string server = Publish("e2e-zip", package);
+    auto updater = StartUpdater("e2e-zip", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(TestSupport::ReadFile(mHome.Path() / "Downloads/pack/readme.txt"), "unpacked by the updater");
+    EXPECT_FALSE(fs::exists(mHome.Path() / "Downloads/content-pack.zip"));
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
 }
 
 TEST_F(UpdaterEndToEndTest, UnreachableServerEndsWithExitCodeOne)
