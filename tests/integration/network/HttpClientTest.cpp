@@ -3,6 +3,7 @@
 #include "tests/support/FaultServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/ServedSite.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
 
@@ -48,31 +49,26 @@ class HttpClientTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sRoot = std::make_unique<TestSupport::TempDir>();
-        fs::create_directories(sRoot->Path() / "dl" / "with space");
-        fs::create_directories(sRoot->Path() / "private");
-        TestSupport::WriteFile(sRoot->Path() / "dl" / "tool.setup.exe", PatternBytes(1500));
-        TestSupport::WriteFile(sRoot->Path() / "dl" / "k1000.bin", PatternBytes(1000));
-        TestSupport::WriteFile(sRoot->Path() / "dl" / "with space" / "f.bin", "spaced");
-        TestSupport::WriteFile(sRoot->Path() / "private" / "secret.txt", "authorised");
-        NginxServer::Options options;
-        options.certificates = TestSupport::TestCertificates();
-        sNginx = std::make_unique<NginxServer>(sRoot->Path(), options);
+        sSite = std::make_unique<TestSupport::ServedSite>();
+        sNginx = &sSite->Nginx();
+        const fs::path root = sSite->Root();
+        fs::create_directories(root / "dl" / "with space");
+        fs::create_directories(root / "private");
+        TestSupport::WriteFile(root / "dl" / "tool.setup.exe", PatternBytes(1500));
+        TestSupport::WriteFile(root / "dl" / "k1000.bin", PatternBytes(1000));
+        TestSupport::WriteFile(root / "dl" / "with space" / "f.bin", "spaced");
+        TestSupport::WriteFile(root / "private" / "secret.txt", "authorised");
     }
-    static void TearDownTestSuite()
-    {
-        sNginx.reset();
-        sRoot.reset();
-    }
+    static void TearDownTestSuite() { sSite.reset(); }
 
-    static std::unique_ptr<TestSupport::TempDir> sRoot;
-    static std::unique_ptr<NginxServer> sNginx;
+    static std::unique_ptr<TestSupport::ServedSite> sSite;
+    static NginxServer* sNginx;
     HttpClient mClient;
     FaultServer mFaults;
 };
 
-std::unique_ptr<TestSupport::TempDir> HttpClientTest::sRoot;
-std::unique_ptr<NginxServer> HttpClientTest::sNginx;
+std::unique_ptr<TestSupport::ServedSite> HttpClientTest::sSite;
+NginxServer* HttpClientTest::sNginx = nullptr;
 
 TEST_F(HttpClientTest, PlainDownloadWithoutRangeCompletes)
 {

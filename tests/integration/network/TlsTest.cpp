@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/ServedSite.h"
 #include "tests/support/TempDir.h"
 
 #include <Poco/Net/SSLManager.h>
@@ -46,29 +47,23 @@ class TlsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sRoot = std::make_unique<TestSupport::TempDir>();
-        TestSupport::WriteFile(sRoot->Path() / "f.txt", "hello");
-        NginxServer::Options options;
-        options.certificates = TestSupport::TestCertificates();
-        sNginx = std::make_unique<NginxServer>(sRoot->Path(), options);
+        sSite = std::make_unique<TestSupport::ServedSite>();
+        sNginx = &sSite->Nginx();
+        TestSupport::WriteFile(sSite->Root() / "f.txt", "hello");
     }
-    static void TearDownTestSuite()
-    {
-        sNginx.reset();
-        sRoot.reset();
-    }
+    static void TearDownTestSuite() { sSite.reset(); }
 
     static std::string Url(std::uint16_t inPort, const std::string& inHost = "localhost")
     {
         return "https://" + inHost + ":" + std::to_string(inPort) + "/f.txt";
     }
 
-    static std::unique_ptr<TestSupport::TempDir> sRoot;
-    static std::unique_ptr<NginxServer> sNginx;
+    static std::unique_ptr<TestSupport::ServedSite> sSite;
+    static NginxServer* sNginx;
 };
 
-std::unique_ptr<TestSupport::TempDir> TlsTest::sRoot;
-std::unique_ptr<NginxServer> TlsTest::sNginx;
+std::unique_ptr<TestSupport::ServedSite> TlsTest::sSite;
+NginxServer* TlsTest::sNginx = nullptr;
 
 TEST_F(TlsTest, TrustedCertificateForTheHostIsAccepted)
 {
@@ -149,7 +144,7 @@ TEST_F(TlsTest, CertificateForAnotherHostIsRefused)
         NginxServer::Options options;
         options.address = "198.18.0.1";
         options.certificates = TestSupport::TestCertificates();
-        NginxServer nginx(sRoot->Path(), options);
+        NginxServer nginx(sSite->Root(), options);
         const int right = FetchResult(Url(nginx.HttpsPort(), "198.18.0.1"));
         const int wrong = FetchResult(Url(nginx.OtherHostPort(), "198.18.0.1"));
         return right * 10 + wrong;
