@@ -64,6 +64,19 @@ ChildResult RunInChild(const std::function<int()>& inBody)
     });
 }
 
+bool KillProcess(int inPid)
+{
+    return inPid > 0 && kill(inPid, SIGKILL) == 0;
+}
+
+std::vector<std::string> WithoutFileAccessOverride()
+{
+    if (geteuid() != 0) {
+        return {};
+    }
+    return {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+}
+
 RunningProgram::RunningProgram(const std::vector<std::string>& inArguments,
                                const std::vector<std::pair<std::string, std::string>>& inEnvironment,
                                const std::string& inOutputFile)
@@ -92,6 +105,13 @@ RunningProgram::~RunningProgram()
     if (mPid > 0 && !mDone) {
         kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
+    }
+}
+
+void RunningProgram::Signal(int inSignal)
+{
+    if (mPid > 0 && !mDone) {
+        kill(mPid, inSignal);
     }
 }
 

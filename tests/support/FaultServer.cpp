@@ -98,6 +98,27 @@ void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
     while (!mStop && std::chrono::steady_clock::now() < stallEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // --- fault matrix modes ---
+    if (reply.stallUntilHangUp) {
+        HoldUntilHangUp(ioClient);
+    }
+    // --- end of fault matrix modes ---
 }
+
+// --- fault matrix modes ---
+
+// Sends nothing more and returns once the client has closed its end (or on stop).
+void FaultServer::HoldUntilHangUp(Poco::Net::StreamSocket& ioClient) const
+{
+    char buffer[256];
+    while (!mStop) {
+        if (ioClient.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ) &&
+            ioClient.receiveBytes(buffer, sizeof(buffer)) <= 0) {
+            return;
+        }
+    }
+}
+
+// --- end of fault matrix modes ---
 
 } // namespace TestSupport

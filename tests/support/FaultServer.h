@@ -29,6 +29,9 @@ public:
         std::string body;
         std::size_t sendBytes = std::string::npos; // body bytes sent before closing
         int stallMs = 0; // wait this long before closing, after sendBytes
+        // --- fault matrix modes ---
+        bool stallUntilHangUp = false; // after sendBytes, hold the connection until the client closes it
+        // --- end of fault matrix modes ---
     };
 
     FaultServer();
@@ -52,6 +55,9 @@ public:
 private:
     void Serve();
     void Answer(::Poco::Net::StreamSocket& ioClient);
+    // --- fault matrix modes ---
+    void HoldUntilHangUp(::Poco::Net::StreamSocket& ioClient) const;
+    // --- end of fault matrix modes ---
 
     std::unique_ptr<::Poco::Net::ServerSocket> mSocket;
     std::uint16_t mPort = 0;

@@ -1,13 +1,6 @@
-// The real updater binary under Xvfb, against a real nginx serving published
-// releases whose installer and product are small scripts that record their
-// arguments.
-#include "tools/publish/ReleasePublisher.h"
-
-#include "tests/support/ChildProcess.h"
-#include "tests/support/FaultServer.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XvfbServer.h"
+// Whole runs of the real updater: updates that succeed, fail, resume, and the
+// window's buttons after a failed install.
+#include "tests/integration/updater/UpdaterFixture.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/Path.h>
@@ -22,155 +15,22 @@
 #include <thread>
 
 namespace fs = boost::filesystem;
-using Corvane::Publish::Release;
-using Corvane::Publish::ReleasePublisher;
 using TestSupport::FaultServer;
-using TestSupport::NginxServer;
-using TestSupport::RunningProgram;
-using TestSupport::XvfbServer;
-using Lines = std::vector<std::string>;
+using namespace UpdaterTests;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 60000;
-// Where the panel's buttons sit, from the window's top left corner: below the
-// 46-pixel title bar, a quarter and three quarters across, 80 pixels down.
-constexpr int kTitleBarHeight = 46;
-constexpr int kButtonsY = 80;
+// The panel's buttons, a quarter and three quarters across.
 constexpr int kLaunchInstallerX = 125;
 constexpr int kQuitX = 375;
 
 const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
 
-bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The answer to an open-ended range from inStart (a whole answer from 0).
-FaultServer::Reply PartialReply(const std::string& inContent, std::size_t inStart)
-{
-    if (inStart == 0) {
-        return FaultServer::Make("200 OK", inContent);
-    }
-    return FaultServer::Make("206 Partial Content", inContent.substr(inStart),
-                             "Content-Range: bytes " + std::to_string(inStart) + "-" +
-                                 std::to_string(inContent.size() - 1) + "/" + std::to_string(inContent.size()) + "\r\n");
-}
-
 } // namespace
 
-class UpdaterEndToEndTest : public ::testing::Test
+class UpdaterEndToEndTest : public UpdaterFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        sServed = std::make_unique<TestSupport::TempDir>();
-        NginxServer::Options options;
-        options.extraDirectives = "  location /slow/ { limit_rate 1m; }\n  default_type application/json;";
-        options.recordedHeaders = {"http_x_affinity"};
-        sNginx = std::make_unique<NginxServer>(sServed->Path(), options);
-        sXvfb = std::make_unique<XvfbServer>();
-    }
-    static void TearDownTestSuite()
-    {
-        sXvfb.reset();
-        sNginx.reset();
-        sServed.reset();
-    }
-
-    void SetUp() override
-    {
-        fs::create_directories(mHome.Path() / "Downloads");
-        fs::create_directories(mHome.Path() / "My Product");
-        fs::copy_file(FIXTURES_DIR "/fake-product.sh", mProduct);
-    }
-
-    // An installer script padded to inSize bytes, so downloads take some time.
-    fs::path MakeInstaller(const std::string& inName, std::size_t inSize = 0)
-    {
-        const fs::path installer = mHome.Path() / inName;
-        std::string script = TestSupport::ReadFile(FIXTURES_DIR "/fake-installer.sh");
-        while (script.size() < inSize) {
-            script += "# padding padding padding padding padding padding padding padding padding\n";
-        }
-        TestSupport::WriteFile(installer, script);
-        return installer;
-    }
-
-    // Publishes a release below the served folder; returns the server URL to give --server.
-    std::string Publish(const std::string& inSku, const fs::path& inInstaller, const std::string& inFolder = "",
-                        const std::string& inBaseUrl = "")
-    {
-        Release release;
-        release.sku = inSku;
-        release.version = "2.0.0";
-        release.installer = inInstaller.string();
-        release.outputFolder = (sServed->Path() / inFolder).string();
-        const std::string served = sNginx->HttpUrl(inFolder.empty() ? "" : "/" + inFolder);
-        release.baseUrl = inBaseUrl.empty() ? served : inBaseUrl;
-        ReleasePublisher(release).Publish();
-        return served;
-    }
-
-    std::unique_ptr<RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
-                                                 std::vector<std::pair<std::string, std::string>> inEnvironment = {},
-                                                 const std::string& inAffinity = "")
-    {
-        inEnvironment.insert(inEnvironment.end(), {{"DISPLAY", sXvfb->Display()},
-                                                   {"HOME", mHome.Path().string()},
-                                                   {"XDG_DOWNLOAD_DIR", (mHome.Path() / "Downloads").string()},
-                                                   {"INSTALLER_RECORD", mInstallerRecord.string()},
-                                                   {"PRODUCT_RECORD", mProductRecord.string()},
-                                                   {"UPDATER_LOG", "file=" + (mHome.Path() / "updater.log").string() +
-                                                                       ",level=info"}});
-        std::vector<std::string> arguments{UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer};
-        if (!inAffinity.empty()) {
-            arguments.insert(arguments.end(), {"--affinity", inAffinity});
-        }
-        arguments.insert(arguments.end(), {"--", "\"" + mProduct.string() + "\"", "--mode", "fresh start"});
-        return std::make_unique<RunningProgram>(arguments, inEnvironment, (mHome.Path() / "output.txt").string());
-    }
-
-    Lines Relaunched() const { return TestSupport::ReadLines(mProductRecord); }
-    Lines InstallerRuns() const { return TestSupport::ReadLines(mInstallerRecord); }
-    std::string Log() const { return TestSupport::ReadFile(mHome.Path() / "updater.log"); }
-    Lines ExpectedRelaunch(bool inFailed) const
-    {
-        Lines lines{mProduct.string(), "--mode", "fresh", "start"};
-        if (inFailed) {
-            lines.push_back("--disable-auto-update");
-        }
-        return lines;
-    }
-    bool DownloadsEmpty() const { return fs::is_empty(mHome.Path() / "Downloads"); }
-
-    void ClickButton(int inX)
-    {
-        const auto window = sXvfb->FindWindow("Auto Update", 10000);
-        ASSERT_TRUE(window) << "the window is not on screen";
-        sXvfb->Click(window->x + inX, window->y + kTitleBarHeight + kButtonsY);
-    }
-
-    static std::unique_ptr<TestSupport::TempDir> sServed;
-    static std::unique_ptr<NginxServer> sNginx;
-    static std::unique_ptr<XvfbServer> sXvfb;
-    TestSupport::TempDir mHome;
-    fs::path mProduct = mHome.Path() / "My Product" / "product.sh";
-    fs::path mInstallerRecord = mHome.Path() / "installer-runs.txt";
-    fs::path mProductRecord = mHome.Path() / "relaunched.txt";
 };
-
-std::unique_ptr<TestSupport::TempDir> UpdaterEndToEndTest::sServed;
-std::unique_ptr<NginxServer> UpdaterEndToEndTest::sNginx;
-std::unique_ptr<XvfbServer> UpdaterEndToEndTest::sXvfb;
 
 TEST_F(UpdaterEndToEndTest, SuccessfulUpdateRelaunchesTheProductWithItsArguments)
 {
