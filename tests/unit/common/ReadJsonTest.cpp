@@ -24,16 +24,22 @@ std::string Nested(std::size_t inDepth, const std::string& inOpen = "[", const s
 }
 
 // The error's text, or "" when the document was read.
-std::string ReadError(const std::string& inText)
+template <class Reader>
+std::string ErrorOf(const Reader& inRead)
 {
-    std::istringstream stream(inText);
     ptree tree;
     try {
-        ReadJson(stream, tree);
+        inRead(tree);
         return "";
     } catch (const json_parser_error& inError) {
         return inError.what();
     }
+}
+
+std::string ReadError(const std::string& inText)
+{
+    std::istringstream stream(inText);
+    return ErrorOf([&](ptree& outTree) { ReadJson(stream, outTree); });
 }
 
 } // namespace
@@ -79,14 +85,8 @@ TEST(ReadJsonFile, NamesTheFileInItsErrors)
 {
     TestSupport::TempDir folder;
     const std::string path = (folder.Path() / "file.json").string();
-    const auto error = [&](const std::string& inPath) -> std::string {
-        ptree tree;
-        try {
-            ReadJsonFile(inPath, tree);
-            return "";
-        } catch (const json_parser_error& inError) {
-            return inError.what();
-        }
+    const auto error = [](const std::string& inPath) {
+        return ErrorOf([&](ptree& outTree) { ReadJsonFile(inPath, outTree); });
     };
     EXPECT_EQ(error(path), path + ": cannot open file");
     TestSupport::WriteFile(path, "{\"version\": \"3\"}");
