@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/JUCEUpdaterApplication.h"
+#include "platform/ProcessArguments.h"
 
 JUCE_CREATE_APPLICATION_DEFINE(Corvane::Updater::JUCEUpdaterApplication)
 
 // JUCE runs the application; the product is relaunched after JUCE has shut down.
+// main's arguments are kept for systems that cannot give the command line.
 int main(int argc, char* argv[])
 {
+    Corvane::Platform::RecordMainArguments(argc, argv);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
     return Corvane::Updater::RelaunchProduct();

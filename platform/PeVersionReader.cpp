@@ -14,6 +14,8 @@ constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint64_t kSectionHeaderSize = 40;
+// Windows refuses to load an image with more sections than this.
+constexpr std::uint16_t kMaxSections = 96;
 
 constexpr std::uint32_t kVersionResourceType = 16;
 constexpr std::uint32_t kVersionResourceId = 1;
@@ -158,6 +160,9 @@ bool PeVersionReader::ReadHeaders()
 bool PeVersionReader::ReadSections(std::uint64_t inTableOffset, std::uint16_t inCount)
 {
     mSections.clear();
+    if (inCount > kMaxSections) {
+        return false;
+    }
     for (std::uint16_t index = 0; index < inCount; ++index) {
         unsigned char header[kSectionHeaderSize];
         if (!ReadBytes(inTableOffset + index * kSectionHeaderSize, header, sizeof header)) {
@@ -198,8 +203,8 @@ bool PeVersionReader::FindEntry(std::uint32_t inDirectory, bool inWantId, std::u
     return false;
 }
 
-// Type "version", then the resource with id 1 (else the first one), then its
-// first language.
+// Type "version", then the resource with id 1 (VS_VERSION_INFO), then its
+// first language. Without that id there is no version, as on Windows.
 bool PeVersionReader::FindVersionData(std::uint32_t& outRva, std::uint32_t& outSize)
 {
     std::uint32_t names = 0;
@@ -209,7 +214,7 @@ bool PeVersionReader::FindVersionData(std::uint32_t& outRva, std::uint32_t& outS
         return false;
     }
     names &= ~kSubdirectoryFlag;
-    if (!FindEntry(names, true, kVersionResourceId, languages) && !FindEntry(names, false, 0, languages)) {
+    if (!FindEntry(names, true, kVersionResourceId, languages)) {
         return false;
     }
     if (!(languages & kSubdirectoryFlag) || !FindEntry(languages & ~kSubdirectoryFlag, false, 0, dataEntry) ||

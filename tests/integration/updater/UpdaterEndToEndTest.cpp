@@ -192,3 +192,20 @@ TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
     EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(resumeAt) + "-\r\n"), std::string::npos) << requests[1];
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
 }
+
+// An answer nested 300000 levels deep is refused before parsing: an invalid
+// answer like any other, not a stack overflow.
+TEST_F(UpdaterEndToEndTest, DeeplyNestedAnswerIsInvalidJson)
+{
+    const fs::path answer = sServed->Path() / "api/resources/soft/e2e-deep/windows/latest";
+    fs::create_directories(answer.parent_path());
+    TestSupport::WriteFile(answer, "{\"resources\":" + std::string(300000, '['));
+    auto updater = StartUpdater("e2e-deep", sNginx->HttpUrl(""));
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << "not a crash";
+    const std::string log = Log();
+    EXPECT_NE(log.find("Invalid json format Response: <unspecified file>(1): nesting deeper than 64 levels"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" Could not get product information for e2e-deep: invalid response (no response or invalid "
+                       "json format"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(mProductRecord));
+}

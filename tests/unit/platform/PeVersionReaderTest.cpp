@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -121,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, PeVersionReaderHostile, ::testing::Values(
     HostileField{"65535 named types", &PeImage::mRootDirectory, 12, 0xFFFF, false},
     HostileField{"type entry is a data entry", &PeImage::mRootDirectory, 28, 0x38, true},
     HostileField{"subdirectory beyond the section", &PeImage::mRootDirectory, 28, 0xFFFFFFFFu, true},
+    HostileField{"version resource with id 2, none with id 1", &PeImage::mNameDirectory, 16, 2, true},
+    HostileField{"version resource with a name, none with id 1", &PeImage::mNameDirectory, 12, 1, true},
     HostileField{"language entry is a subdirectory", &PeImage::mLanguageDirectory, 20, 0x80000000u, true},
     HostileField{"data RVA that wraps", &PeImage::mDataEntry, 0, 0xFFFFFFF0u, true},
     HostileField{"data size of 4 GiB", &PeImage::mDataEntry, 4, 0xFFFFFFFFu, true},
@@ -129,6 +132,18 @@ INSTANTIATE_TEST_SUITE_P(Fields, PeVersionReaderHostile, ::testing::Values(
     HostileField{"no fixed information", &PeImage::mVersionBlock, 2, 0, false},
     HostileField{"key without terminator", &PeImage::mVersionBlock, 36, 0x41414141u, true},
     HostileField{"bad signature", &PeImage::mFixedInfo, 0, 0xFEEF04BCu, true}));
+
+// Windows loads no image with more than 96 sections; the table is made to
+// fit in the file, so only the count can refuse it.
+TEST(PeVersionReader, MoreThan96SectionsIsNotAnImage)
+{
+    for (const std::uint16_t count : {96, 97}) {
+        PeImage image = BuildPeImage();
+        image.Put16(image.mSectionCount, count);
+        image.mBytes.resize(std::max(image.mBytes.size(), image.mSectionHeader + 40 * std::size_t{count}), '\0');
+        EXPECT_EQ(Read(image.mBytes), count == 96) << count << " sections";
+    }
+}
 
 TEST(FileVersion, MissingFileOrFolderHasNoVersion)
 {

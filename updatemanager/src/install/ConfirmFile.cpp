@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/ConfirmFile.h"
 
 #include "common/CLog.h"
+#include "common/ReadJson.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/install/Installer.h"
 
@@ -88,7 +89,7 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
     } else {
         try {
             pt::ptree tree;
-            pt::read_json(in, tree);
+            ReadJson(in, tree);
             stored = tree.get<std::int64_t>("size", 0);
         } catch (const pt::json_parser_error& inError) {
             CLOG(kChannel, LogLevels::Error,
@@ -117,7 +118,7 @@ std::string GetInstallerExtension(const fs::path& inFilePath)
     }
     try {
         pt::ptree tree;
-        pt::read_json(in, tree);
+        ReadJson(in, tree);
         const std::string extension = tree.get<std::string>("extension", "");
         return extension.empty() ? own : extension;
     } catch (const pt::json_parser_error&) {

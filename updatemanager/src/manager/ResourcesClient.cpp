@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
+#include "common/ReadJson.h"
 #include "common/StlUtils.h"
 #include "updatemanager/src/download/HttpText.h"
 
@@ -51,7 +52,7 @@ bool ParseJson(const std::string& inBody, Tree& outTree)
 {
     try {
         std::istringstream stream(inBody);
-        boost::property_tree::read_json(stream, outTree);
+        ReadJson(stream, outTree);
         return true;
     } catch (const boost::property_tree::json_parser_error& inError) {
         CLOG(kWeb, LogLevels::Error, "Invalid json format Response: " << inError.what());

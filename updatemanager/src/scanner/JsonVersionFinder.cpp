@@ -1,6 +1,7 @@
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
 
 #include "common/CLog.h"
+#include "common/ReadJson.h"
 #include "platform/FileSystem.h"
 #include "updatemanager/src/scanner/LogChannels.h"
 
@@ -21,7 +22,7 @@ bool JsonVersionFinder::FindVersion(std::string& ioVersion, bool& outExists)
     std::replace(path.begin(), path.end(), '\\', '/');
     try {
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(path, tree);
+        ReadJsonFile(path, tree);
         ioVersion = tree.get<std::string>("version");
     } catch (const boost::property_tree::ptree_error& inError) {
         CLOG(kScannerChannel, LogLevels::Warning, "Bad json syntax in file '" << path << "': " << inError.what());

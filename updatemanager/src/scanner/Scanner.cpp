@@ -2,6 +2,7 @@
 
 #include "common/CException.h"
 #include "common/CLog.h"
+#include "common/ReadJson.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConversion.h"
 #include "updatemanager/src/product/VersionNumber.h"
@@ -13,7 +14,6 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include <algorithm>
-#include <set>
 
 namespace Corvane::UpdateManager {
 
@@ -65,20 +65,18 @@ ProductKey ReadIdentity(const Tree& inEntry, const Tree& inMacro)
             Lookup<std::string>(inEntry, inMacro, "type").value_or(kDefaultProductType)};
 }
 
-// The macro's pairs, then the entry's: each replaces the macro's pair of the
-// same key or is appended, so a key the entry gives twice stays twice.
+// The macro's pairs, then the entry's: each replaces the pair of the same
+// key (the macro's or an earlier one of the entry) or is appended.
 Tree MergeProperties(const Tree& inEntry, const Tree& inMacro)
 {
     Tree properties = inMacro.get_child("properties", kEmptyTree);
-    std::set<std::string> fromEntry;
     for (const auto& [key, value] : inEntry.get_child("properties", kEmptyTree)) {
         const auto existing = properties.find(key);
-        if (existing != properties.not_found() && fromEntry.count(key) == 0) {
+        if (existing != properties.not_found()) {
             properties.to_iterator(existing)->second = value;
         } else {
             properties.push_back({key, value});
         }
-        fromEntry.insert(key);
     }
     return properties;
 }
@@ -130,7 +128,7 @@ bool Scanner::LoadDefinitionFile(const std::wstring& inPath)
     Clear();
     Tree definition;
     try {
-        boost::property_tree::read_json(path, definition);
+        ReadJsonFile(path, definition);
     } catch (const boost::property_tree::ptree_error& inError) {
         CLOG(kScannerChannel, LogLevels::Error,
              " Caught exception while parsing json file " << path << ": " << inError.what());

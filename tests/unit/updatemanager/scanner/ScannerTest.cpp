@@ -168,12 +168,27 @@ TEST_F(ScannerTest, PlatformValuesPlaceholdersAndUninstallerList)
       }]})"));
     const LocalProductInfo& first = Product("S1", "app");
     EXPECT_EQ(first.uninstaller,
-              (std::vector<std::string>{"/opt/p/un.exe", "<twice>/x", "<missing>/y", "Prod-S1-S1-app"}));
+              (std::vector<std::string>{"/opt/p/un.exe", "2/x", "<missing>/y", "Prod-S1-S1-app"}));
     EXPECT_EQ(first.uninstaller_min_version, "/opt/p");
     EXPECT_EQ(first.prefs_path, "/home/u/Prod");
     EXPECT_FALSE(first.uninstallerFound);
     EXPECT_EQ(Product("S2").prefs_path, "");
     EXPECT_TRUE(Product("S2").uninstaller.empty());
+}
+
+// Each pair of the entry replaces the pair of the same key, the macro's or
+// its own earlier one; the macro's own pairs are copied as they are.
+TEST_F(ScannerTest, PropertyKeyGivenTwiceKeepsOnePair)
+{
+    ASSERT_TRUE(Load(R"({
+        "macros": {"Base": {"properties": {"a": "macro a", "dup": "m1", "dup": "m2"}}},
+        "scanner": [{"sku": "P", "name": "P", "macro": "Base", "prefs_path": "<a>/<b>/<dup>",
+                     "properties": {"a": "entry 1", "b": "b1", "a": "entry 2", "b": "b2"}}]})"));
+    const LocalProductInfo& product = Product("P");
+    EXPECT_EQ(product.properties.count("a"), 1u);
+    EXPECT_EQ(product.properties.count("b"), 1u);
+    EXPECT_EQ(product.properties.size(), 4u);
+    EXPECT_EQ(product.prefs_path, "entry 2/b2/<dup>") << "a key held twice stays as written";
 }
 
 TEST(ExpandProductPlaceholders, InsertedTextIsNotExpandedAgain)
@@ -262,7 +277,7 @@ TEST_F(ScannerTest, UnknownMacroEndsTheLoadWithItsSourcePosition)
         FAIL() << "no exception";
     } catch (const Corvane::CException& inError) {
         EXPECT_STREQ(inError.what(),
-                     "Scanner definition file: Unknown macro Nope(updatemanager/src/scanner/Scanner.cpp:180)");
+                     "Scanner definition file: Unknown macro Nope(updatemanager/src/scanner/Scanner.cpp:178)");
     }
     EXPECT_EQ(mLog.Count("error", "Scanner definition file: Unknown macro Nope"), 1u);
     EXPECT_EQ(Skus(), (std::vector<std::string>{"A/soft", "Z/soft"}));
