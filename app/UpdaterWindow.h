@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Corvane::Updater {
 
@@ -52,9 +53,14 @@ public:
     bool mInstallLaunched = false;
     int mPauseRetries = 0;
 
+    // How far a download has got, compared in order: component index, bytes.
+    using DownloadMark = std::pair<int, std::int64_t>;
+
 private:
-    // Downloaded bytes when the last paused download was restarted.
-    std::int64_t mSizeAtLastRetry = -1;
+    // The furthest point any attempt of this download has reached.
+    DownloadMark mFurthest{-1, -1};
+    // Timer ticks left of the pause after a restart; the timer's work waits.
+    int mPauseTicks = 0;
 
     UpdateManager::ProductDescription* FindProduct();
     void SetStatusText(const juce::String& inText);

@@ -13,6 +13,8 @@
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <thread>
 
 namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
 using Corvane::Publish::Release;
 using Corvane::Publish::ReleasePublisher;
 using TestSupport::FaultServer;
@@ -131,7 +134,8 @@ protected:
                                                    {"PRODUCT_RECORD", mProductRecord.string()},
                                                    {"UPDATER_LOG", "file=" + (mHome.Path() / "updater.log").string() +
                                                                        ",level=info"}});
-        std::vector<std::string> arguments{UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer};
+        std::vector<std::string> arguments = mLauncher;
+        arguments.insert(arguments.end(), {UPDATER_BINARY_PATH, "--product-sku", inSku, "--server", inServer});
         if (!inAffinity.empty()) {
             arguments.insert(arguments.end(), {"--affinity", inAffinity});
         }
@@ -152,6 +156,34 @@ protected:
     }
     bool DownloadsEmpty() const { return fs::is_empty(mHome.Path() / "Downloads"); }
 
+    // Replaces the permalink of the sku's published release.
+    void SetPermalink(const std::string& inSku, const std::string& inPermalink) const
+    {
+        const std::string answer = (sServed->Path() / "api/resources/soft" / inSku / "windows/latest").string();
+        pt::ptree tree;
+        pt::read_json(answer, tree);
+        tree.get_child("resources").begin()->second.put("permalink", inPermalink);
+        pt::write_json(answer, tree);
+    }
+
+    // Later runs of the updater start in a mount namespace of their own whose
+    // Downloads folder is a 1 MiB tmpfs; when the run ends, the folder's names
+    // are listed in inListing. Empty when no such namespace can be made.
+    std::vector<std::string> SmallDownloadsLauncher(const fs::path& inListing) const
+    {
+        const std::string downloads = (mHome.Path() / "Downloads").string();
+        const std::string mountIt = "mount -t tmpfs -o size=1m tmpfs \"$1\"";
+        const std::string script = mountIt + " || exit 99; d=\"$1\"; l=\"$2\"; shift 2; \"$@\"; code=$?; "
+                                             "ls -A \"$d\" > \"$l\"; exit $code";
+        for (const char* flags : {"-m", "-rm"}) {
+            if (TestSupport::RunProgram({"/usr/bin/unshare", flags, "/bin/sh", "-c", mountIt, "sh", downloads})
+                    .exitCode == 0) {
+                return {"/usr/bin/unshare", flags, "/bin/sh", "-c", script, "sh", downloads, inListing.string()};
+            }
+        }
+        return {};
+    }
+
     void ClickButton(int inX)
     {
         const auto window = sXvfb->FindWindow("Auto Update", 10000);
@@ -163,6 +195,8 @@ protected:
     static std::unique_ptr<NginxServer> sNginx;
     static std::unique_ptr<XvfbServer> sXvfb;
     TestSupport::TempDir mHome;
+    // Put before the updater's command line (a program and its arguments).
+    std::vector<std::string> mLauncher;
     fs::path mProduct = mHome.Path() / "My Product" / "product.sh";
     fs::path mInstallerRecord = mHome.Path() / "installer-runs.txt";
     fs::path mProductRecord = mHome.Path() / "relaunched.txt";
@@ -331,4 +365,75 @@ TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
     EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
     EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(resumeAt) + "-\r\n"), std::string::npos) << requests[1];
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+}
+
+// The installer fills the Downloads file system to the last byte: the confirm
+// file cannot be written. The download has failed; no confirm file claims it,
+// and the product is relaunched as after any failed update.
+TEST_F(UpdaterEndToEndTest, FullDownloadsDiskFailsTheUpdateAndRelaunches)
+{
+    const fs::path listing = mHome.Path() / "downloads-listing.txt";
+    mLauncher = SmallDownloadsLauncher(listing);
+    if (mLauncher.empty()) {
+        GTEST_SKIP() << "no mount namespace with a tmpfs can be made here (needs root, or user namespaces)";
+    }
+    const fs::path installer = MakeInstaller("full-setup.exe");
+    std::string content = TestSupport::ReadFile(installer);
+    content.resize(1 << 20, '#');
+    TestSupport::WriteFile(installer, content);
+    const std::string server = Publish("e2e-fulldisk", installer);
+
+    auto updater = StartUpdater("e2e-fulldisk", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    const Lines left = TestSupport::ReadLines(listing);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& inName) { return inName.find(".confirm") != std::string::npos; }),
+              0)
+        << "left in Downloads: " << ::testing::PrintToString(left);
+}
+
+// A permalink that names no file is refused before anything is fetched: a
+// failed update, which relaunches the product.
+TEST_F(UpdaterEndToEndTest, PermalinkThatNamesNoFileFailsTheUpdateAndRelaunches)
+{
+    const std::string server = Publish("e2e-noname", MakeInstaller("noname-setup.exe"));
+    SetPermalink("e2e-noname", sNginx->HttpUrl("/files/e2e-noname/2.0.0/"));
+
+    auto updater = StartUpdater("e2e-noname", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_TRUE(DownloadsEmpty());
+    EXPECT_EQ(Log().find(" Launch download for"), std::string::npos);
+}
+
+// After a cut at 100000 bytes every resume asks from 67232; the connection
+// then fails, or brings 20000 bytes and drops, in turn. The file never grows
+// past the first cut, so the retries run out: five restarts, then the update
+// has failed.
+TEST_F(UpdaterEndToEndTest, RetriesThatNeverGetFurtherRunOut)
+{
+    const fs::path installer = MakeInstaller("stuck-setup.exe", 400000);
+    const std::string content = TestSupport::ReadFile(installer);
+    constexpr std::size_t kResumeAt = 100000 - 32768;
+    FaultServer::Reply firstCut = FaultServer::Make("200 OK", content);
+    firstCut.sendBytes = 100000;
+    FaultServer::Reply shortRun = PartialReply(content, kResumeAt);
+    shortRun.sendBytes = 20000;
+    const FaultServer::Reply noAnswer; // closed without a response
+    std::vector<FaultServer::Reply> replies{firstCut};
+    for (int turn = 0; turn < 15; ++turn) {
+        replies.insert(replies.end(), {noAnswer, shortRun});
+    }
+    FaultServer faults;
+    faults.ProgramSequence("/files/e2e-stuck/2.0.0/stuck-setup.exe", replies);
+    const std::string server = Publish("e2e-stuck", installer, "", faults.Url(""));
+
+    auto updater = StartUpdater("e2e-stuck", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_EQ(faults.Requests().size(), 1u + 5u) << "the first request and five restarts";
 }
