@@ -16,7 +16,8 @@ namespace Corvane::Updater {
 // The updater's window and the driver of one product's update: it starts the
 // download, follows the product through events and a 50 ms timer, launches the
 // silent install, shows the status, and decides whether and how the product
-// is relaunched.
+// is relaunched. Everything here, fields included, belongs to the message
+// thread; the download and install threads are seen only through the manager.
 class UpdaterWindow : public juce::DocumentWindow,
                       public IEventListener<UpdateManager::ProductChangedEvent>,
                       public juce::Timer
