@@ -3,10 +3,8 @@
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace Corvane::Updater {
 
@@ -17,6 +15,7 @@ namespace {
 
 constexpr int kMaxPauseRetries = 5;
 constexpr int kTimerIntervalMs = 50;
+constexpr int kRetryPauseMs = 200;
 constexpr int kWidth = 500;
 constexpr int kHeight = 120;
 
@@ -24,6 +23,13 @@ constexpr int kHeight = 120;
 {
     std::cout.flush();
     std::_Exit(1);
+}
+
+// How far a download has got: the component being fetched (-1 for a single
+// file), then the bytes reached in its file.
+UpdaterWindow::DownloadMark ReachedBy(const UpdateManager::BackgroundDownloader& inDownloader)
+{
+    return {inDownloader.mCurrentIndex, inDownloader.mSize};
 }
 
 std::string ServerOrDefault(const std::string& inServer)
@@ -93,10 +99,15 @@ void UpdaterWindow::Start()
     if (status == ProductStatus::Unknown || status == ProductStatus::Error) {
         EndProcess();
     }
-    if (!mManager.LaunchDownload(mProductKey, true, "", "")) {
+    if (mManager.LaunchDownload(mProductKey, true, "", "")) {
+        SetStatusText("Downloading latest version...");
+    } else if (product->Status() == ProductStatus::DownloadError) {
+        // Refused for its file name: a failed download, which relaunches the product.
+        mPanel.mProgress = 0.0;
+        FailUpdate();
+    } else {
         EndProcess();
     }
-    SetStatusText("Downloading latest version...");
     ShowWindow();
     startTimer(kTimerIntervalMs);
 }
@@ -202,22 +213,23 @@ void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
     }
 }
 
-// A paused or interrupted download is resumed; only retries that bring no
-// new bytes count towards giving up.
+// A paused or interrupted download is resumed; only a retry whose download
+// got further than any attempt before resets the count of retries that gave
+// nothing. The pause after the restart is counted down by the timer.
 void UpdaterWindow::RetryDownload(ProductDescription& ioProduct)
 {
-    const std::int64_t size = ioProduct.mDownloader->mSize;
-    if (size > mSizeAtLastRetry) {
+    const DownloadMark reached = ReachedBy(*ioProduct.mDownloader);
+    if (reached > mFurthest) {
+        mFurthest = reached;
         mPauseRetries = 0;
     }
-    mSizeAtLastRetry = size;
     if (mPauseRetries++ >= kMaxPauseRetries) {
         mPanel.mProgress = 0.0;
         FailUpdate();
         return;
     }
     mManager.LaunchDownload(mProductKey, false, "", "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    mPauseTicks = kRetryPauseMs / kTimerIntervalMs;
 }
 
 void UpdaterWindow::LaunchSilentInstall()
@@ -242,6 +254,10 @@ void UpdaterWindow::CompleteUpdate()
 
 void UpdaterWindow::timerCallback()
 {
+    if (mPauseTicks > 0) {
+        --mPauseTicks;
+        return;
+    }
     mManager.UpdateProductStates();
     mManager.ProcessFinishedInstalls();
     ProductDescription* product = FindProduct();

@@ -9,13 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Corvane::Updater {
 
 // The updater's window and the driver of one product's update: it starts the
 // download, follows the product through events and a 50 ms timer, launches the
 // silent install, shows the status, and decides whether and how the product
-// is relaunched.
+// is relaunched. Everything here, fields included, belongs to the message
+// thread; the download and install threads are seen only through the manager.
 class UpdaterWindow : public juce::DocumentWindow,
                       public IEventListener<UpdateManager::ProductChangedEvent>,
                       public juce::Timer
@@ -52,9 +54,14 @@ public:
     bool mInstallLaunched = false;
     int mPauseRetries = 0;
 
+    // How far a download has got, compared in order: component index, bytes.
+    using DownloadMark = std::pair<int, std::int64_t>;
+
 private:
-    // Downloaded bytes when the last paused download was restarted.
-    std::int64_t mSizeAtLastRetry = -1;
+    // The furthest point any attempt of this download has reached.
+    DownloadMark mFurthest{-1, -1};
+    // Timer ticks left of the pause after a restart; the timer's work waits.
+    int mPauseTicks = 0;
 
     UpdateManager::ProductDescription* FindProduct();
     void SetStatusText(const juce::String& inText);

@@ -73,7 +73,7 @@ protected:
     }
 
     // Publishes the recorder program as the latest release of the sku.
-    void Publish(const std::string& inSku, const std::string& inChecksum = "")
+    void Publish(const std::string& inSku, const std::string& inChecksum = "", const std::string& inExtraMembers = "")
     {
         fs::create_directories(sSite->Root() / "files");
         fs::copy_file(ARGV_RECORDER_PATH, sSite->Root() / "files" / (inSku + ".exe"),
@@ -82,13 +82,15 @@ protected:
         const std::string checksum = inChecksum.empty() ? ComputeFileChecksum(published) : inChecksum;
         Serve(inSku, {Entry(inSku, "2.1.0", sSite->Url("/files/" + inSku + ".exe"),
                             "\"size\": " + std::to_string(FileSizeOrZero(published)) + ", \"checksum\": \""
-                                + checksum + "\"")});
+                                + checksum + "\"" + inExtraMembers)});
     }
 
     // Start, then the 50 ms timer until the window would quit.
-    void Run(UpdateManager& ioManager, HeadlessWindow& ioWindow)
+    void Run(UpdateManager& ioManager, HeadlessWindow& ioWindow, const std::string& inPrefsPath = "")
     {
-        ioManager.AddProduct(Info(ioWindow.mKey.sku));
+        LocalProductInfo info = Info(ioWindow.mKey.sku);
+        info.prefs_path = inPrefsPath;
+        ioManager.AddProduct(info);
         ioManager.AddListener(&ioWindow);
         ioManager.AddListener(&mFinishedInstalls);
         const ProductStatus status = ioManager.GetProduct(ioWindow.mKey).Status();
@@ -174,4 +176,54 @@ TEST_F(EndToEndTest, AWrongChecksumEndsInADownloadErrorWithNothingRun)
     EXPECT_FALSE(fs::exists(Downloads() / "tampered.exe.confirm"));
     EXPECT_FALSE(fs::exists(mRecordFile));
     EXPECT_TRUE(mFinishedInstalls.mEvents.empty());
+}
+
+// The disk fills up with the download: the confirm file's write fails at its
+// flush. The download has failed; nothing claims it is complete, nothing runs.
+TEST_F(EndToEndTest, AConfirmFileThatCannotBeWrittenFailsTheDownload)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    Publish("full-disk");
+    const fs::path temporary = Downloads() / "full-disk.exe.confirm.tmp";
+    fs::create_symlink("/dev/full", temporary);
+    UpdateManager manager("", sSite->Url(), {});
+    HeadlessWindow window(manager, ProductKey{"full-disk", "soft"});
+
+    Run(manager, window);
+
+    EXPECT_TRUE(window.mFinished);
+    EXPECT_FALSE(window.mSucceeded);
+    EXPECT_EQ(manager.GetProduct(window.mKey).Status(), ProductStatus::DownloadError);
+    EXPECT_FALSE(fs::exists(Downloads() / "full-disk.exe.confirm"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    EXPECT_FALSE(fs::exists(mRecordFile));
+}
+
+// Components or the main installer: chosen when the download starts, which is
+// before the install is made silent. With a forced component, or one already
+// installed, the silent install must still run the installer it downloaded.
+TEST_F(EndToEndTest, TheSilentInstallRunsWhatWasDownloaded)
+{
+    const TestSupport::TempDir prefs;
+    fs::create_directories(prefs.Path() / "Install");
+    TestSupport::WriteFile(prefs.Path() / "Install" / "addon.info", "addon\ninstalled-hash\n");
+    for (const std::string hash : {"force", "installed-hash"}) {
+        const std::string sku = hash == "force" ? "forced-part" : "current-part";
+        Publish(sku, "", ", \"components\": [{\"name\": \"addon\", \"kind\": \"addon\", \"checksum\": "
+                         "\"0123456789abcdef0123456789abcdef\", \"hash\": \"" + hash + "\", \"size\": 10, "
+                         "\"permalink\": \"" + sSite->Url("/files/addon.bin") + "\"}]");
+        UpdateManager manager("", sSite->Url(), {});
+        HeadlessWindow window(manager, ProductKey{sku, "soft"});
+
+        Run(manager, window, prefs.Path().string());
+
+        EXPECT_TRUE(window.mSucceeded) << sku;
+        const fs::path installer = Downloads() / (sku + ".exe");
+        EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
+                  (std::vector<std::string>{installer.string(), "/VERYSILENT", "/NORESTART"})) << sku;
+        EXPECT_FALSE(fs::exists(installer)) << sku;
+        fs::remove(mRecordFile);
+    }
 }

@@ -253,22 +253,29 @@ TEST_F(ProductActionsTest, TheDownloadFolderIsMadeOneLevelDeepOnly)
     EXPECT_EQ(mManager->GetProduct(Key("deep")).Status(), ProductStatus::DownloadError);
 }
 
-// The installer's name comes from the server: one that would leave the
-// Downloads folder is refused before anything is fetched or touched.
-TEST_F(ProductActionsTest, AnInstallerNameThatIsNotAPlainFileNameIsRefused)
+// The installer's name comes from the server: one that names no file in the
+// Downloads folder is refused before anything is fetched or touched, and the
+// download has failed (so the owner takes its failure path).
+TEST_F(ProductActionsTest, AnInstallerNameThatIsNotAPlainFileNameFailsTheDownload)
 {
-    Serve("escape", {Entry("escape", "2.1.0", sSite->Url("/files/.."))});
-    mManager->AddProduct(Info("escape"));
-    const ProductDescription& product = mManager->GetProduct(Key("escape"));
-    EXPECT_TRUE(product.mInstaller.mInstallerPath.empty());
+    for (const std::string sku : {"escape", "folder"}) {
+        const std::string permalink = sSite->Url(sku == "escape" ? "/files/.." : "/files/");
+        Serve(sku, {Entry(sku, "2.1.0", permalink)});
+        mManager->AddProduct(Info(sku));
+        const ProductDescription& product = mManager->GetProduct(Key(sku));
+        EXPECT_TRUE(product.mInstaller.mInstallerPath.empty()) << sku;
 
-    EXPECT_FALSE(mManager->LaunchDownload(Key("escape"), false));
-    EXPECT_FALSE(mManager->LaunchDownload(Key("escape"), true));
+        EXPECT_FALSE(mManager->LaunchDownload(Key(sku), false)) << sku;
+        EXPECT_EQ(product.Status(), ProductStatus::DownloadError) << sku;
+        EXPECT_FALSE(mManager->LaunchDownload(Key(sku), true)) << sku;
+        EXPECT_EQ(product.Status(), ProductStatus::DownloadError) << sku;
 
-    EXPECT_TRUE(mLog.Contains("Refused to download " + sSite->Url("/files/..") + " for escape: its file name does not "
-                              "name a file in the download folder"));
-    EXPECT_NE(product.Status(), ProductStatus::DownloadInProgress);
+        EXPECT_TRUE(mLog.Contains("Refused to download " + permalink + " for " + sku
+                                  + ": its file name does not name a file in the download folder")) << sku;
+        EXPECT_FALSE(mLog.Contains(" Launch download for " + sku)) << sku;
+    }
     EXPECT_FALSE(WasRequested("/files/.."));
+    EXPECT_FALSE(WasRequested("/files/"));
     EXPECT_FALSE(WasRequested("/"));
     EXPECT_TRUE(fs::is_empty(Downloads()));
 }

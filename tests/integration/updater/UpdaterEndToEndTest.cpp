@@ -6,6 +6,8 @@
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <thread>
 
 namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
 using TestSupport::FaultServer;
 using namespace UpdaterTests;
 
@@ -30,6 +33,34 @@ const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
 
 class UpdaterEndToEndTest : public UpdaterFixture
 {
+protected:
+    // Replaces the permalink of the sku's published release.
+    void SetPermalink(const std::string& inSku, const std::string& inPermalink) const
+    {
+        const std::string answer = (sServed->Path() / "api/resources/soft" / inSku / "windows/latest").string();
+        pt::ptree tree;
+        pt::read_json(answer, tree);
+        tree.get_child("resources").begin()->second.put("permalink", inPermalink);
+        pt::write_json(answer, tree);
+    }
+
+    // A wrapper that starts the updater in a mount namespace of its own whose
+    // Downloads folder is a 1 MiB tmpfs; when the run ends, the folder's names
+    // are listed in inListing. Empty when no such namespace can be made.
+    std::vector<std::string> SmallDownloadsLauncher(const fs::path& inListing) const
+    {
+        const std::string downloads = Downloads().string();
+        const std::string mountIt = "mount -t tmpfs -o size=1m tmpfs \"$1\"";
+        const std::string script = mountIt + " || exit 99; d=\"$1\"; l=\"$2\"; shift 2; \"$@\"; code=$?; "
+                                             "ls -A \"$d\" > \"$l\"; exit $code";
+        for (const char* flags : {"-m", "-rm"}) {
+            if (TestSupport::RunProgram({"/usr/bin/unshare", flags, "/bin/sh", "-c", mountIt, "sh", downloads})
+                    .exitCode == 0) {
+                return {"/usr/bin/unshare", flags, "/bin/sh", "-c", script, "sh", downloads, inListing.string()};
+            }
+        }
+        return {};
+    }
 };
 
 TEST_F(UpdaterEndToEndTest, SuccessfulUpdateRelaunchesTheProductWithItsArguments)
@@ -208,4 +239,75 @@ TEST_F(UpdaterEndToEndTest, DeeplyNestedAnswerIsInvalidJson)
     EXPECT_NE(log.find(" Could not get product information for e2e-deep: invalid response (no response or invalid "
                        "json format"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(mProductRecord));
+}
+
+// The installer fills the Downloads file system to the last byte: the confirm
+// file cannot be written. The download has failed; no confirm file claims it,
+// and the product is relaunched as after any failed update.
+TEST_F(UpdaterEndToEndTest, FullDownloadsDiskFailsTheUpdateAndRelaunches)
+{
+    const fs::path listing = mHome.Path() / "downloads-listing.txt";
+    const std::vector<std::string> launcher = SmallDownloadsLauncher(listing);
+    if (launcher.empty()) {
+        GTEST_SKIP() << "no mount namespace with a tmpfs can be made here (needs root, or user namespaces)";
+    }
+    const fs::path installer = MakeInstaller("full-setup.exe");
+    std::string content = TestSupport::ReadFile(installer);
+    content.resize(1 << 20, '#');
+    TestSupport::WriteFile(installer, content);
+    const std::string server = Publish("e2e-fulldisk", installer);
+
+    auto updater = StartUpdater("e2e-fulldisk", server, {}, "", launcher);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    const Lines left = TestSupport::ReadLines(listing);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& inName) { return inName.find(".confirm") != std::string::npos; }),
+              0)
+        << "left in Downloads: " << ::testing::PrintToString(left);
+}
+
+// A permalink that names no file is refused before anything is fetched: a
+// failed update, which relaunches the product.
+TEST_F(UpdaterEndToEndTest, PermalinkThatNamesNoFileFailsTheUpdateAndRelaunches)
+{
+    const std::string server = Publish("e2e-noname", MakeInstaller("noname-setup.exe"));
+    SetPermalink("e2e-noname", sNginx->HttpUrl("/files/e2e-noname/2.0.0/"));
+
+    auto updater = StartUpdater("e2e-noname", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_TRUE(DownloadsEmpty());
+    EXPECT_EQ(Log().find(" Launch download for"), std::string::npos);
+}
+
+// After a cut at 100000 bytes every resume asks from 67232; the connection
+// then fails, or brings 20000 bytes and drops, in turn. The file never grows
+// past the first cut, so the retries run out: five restarts, then the update
+// has failed.
+TEST_F(UpdaterEndToEndTest, RetriesThatNeverGetFurtherRunOut)
+{
+    const fs::path installer = MakeInstaller("stuck-setup.exe", 400000);
+    const std::string content = TestSupport::ReadFile(installer);
+    constexpr std::size_t kResumeAt = 100000 - 32768;
+    FaultServer::Reply firstCut = FaultServer::Make("200 OK", content);
+    firstCut.sendBytes = 100000;
+    FaultServer::Reply shortRun = PartialReply(content, kResumeAt);
+    shortRun.sendBytes = 20000;
+    const FaultServer::Reply noAnswer; // closed without a response
+    std::vector<FaultServer::Reply> replies{firstCut};
+    for (int turn = 0; turn < 15; ++turn) {
+        replies.insert(replies.end(), {noAnswer, shortRun});
+    }
+    FaultServer faults;
+    faults.ProgramSequence("/files/e2e-stuck/2.0.0/stuck-setup.exe", replies);
+    const std::string server = Publish("e2e-stuck", installer, "", faults.Url(""));
+
+    auto updater = StartUpdater("e2e-stuck", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_EQ(faults.Requests().size(), 1u + 5u) << "the first request and five restarts";
 }

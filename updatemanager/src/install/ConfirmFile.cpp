@@ -21,13 +21,19 @@ namespace {
 
 const char* const kChannel = "update_manager";
 
+// False when the file cannot be opened, written or flushed (a full disk shows
+// at the flush, which the writer reports by throwing).
 bool WriteJsonFile(const fs::path& inPath, const pt::ptree& inTree)
 {
     std::ofstream out(inPath.string(), std::ios::binary | std::ios::trunc);
     if (!out.is_open()) {
         return false;
     }
-    pt::write_json(out, inTree, true);
+    try {
+        pt::write_json(out, inTree, true);
+    } catch (const pt::json_parser_error&) {
+        return false;
+    }
     out.close();
     return !out.fail();
 }

@@ -69,7 +69,7 @@ void InstallThread::RunCommand(Installer& ioInstaller)
 {
     switch (ioInstaller.Status()) {
     case ProductStatus::InstallInProgress:
-        if (ioInstaller.IsPatchInstall() || !ioInstaller.mComponentKind.empty()) {
+        if (ioInstaller.InstallsComponents() || !ioInstaller.mComponentKind.empty()) {
             ioInstaller.RunPatchInstall(ioInstaller.mComponentKind);
         } else {
             ioInstaller.RunInstall();

@@ -45,6 +45,7 @@ Installer& Installer::operator=(const Installer& inOther)
     mInstallComponents = inOther.mInstallComponents;
     mComponentKind = inOther.mComponentKind;
     mHandledHashes = inOther.mHandledHashes;
+    mPatchChosen = inOther.mPatchChosen;
     return *this;
 }
 
@@ -117,6 +118,11 @@ bool Installer::IsPatchInstall() const
         return false;
     }
     return mSilent && !allPending;
+}
+
+bool Installer::InstallsComponents() const
+{
+    return mPatchChosen ? *mPatchChosen : IsPatchInstall();
 }
 
 } // namespace Corvane::UpdateManager

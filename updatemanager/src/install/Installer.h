@@ -8,14 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Corvane::UpdateManager {
 
 // A product's status and everything needed to install what was downloaded.
-// While the install thread holds it, only that thread writes it; the other
-// thread reads the status, the progress and the busy flag, hence the atomics.
+// The manager's thread owns it, except while the install thread holds it
+// (from the push of its command until PopFinished hands it back): then only
+// that thread writes it, and the manager's thread reads only the atomics.
 class Installer
 {
 public:
@@ -39,6 +41,13 @@ public:
     void UpdateComponentStatus(InstallerComponent& ioComponent) const;
     // True when the components are installed instead of the main installer file.
     bool IsPatchInstall() const;
+    // Whether the components or the main file are fetched and installed: the
+    // choice kept by KeepInstallKind, else IsPatchInstall.
+    bool InstallsComponents() const;
+    // Fixes the answer of InstallsComponents for the download being launched
+    // (or the install of one found on disk), its status computations and its
+    // install, whatever mSilent is later. A cancelled download forgets it.
+    void KeepInstallKind() { mPatchChosen = InstallsComponents(); }
 
     // Run by the install thread for "install in progress" and "uninstall in progress".
     void RunInstall();
@@ -57,16 +66,21 @@ public:
     boost::filesystem::path mInstallerPath;
     boost::filesystem::path mUninstallerPath;
     std::uint64_t mDownloadedSize = 0;
+    // Written by the manager's thread, and by the install thread while it holds the installer.
     std::atomic<ProductStatus> mProductStatus{ProductStatus::Error};
     std::string mErrorText;
     bool mSilent = false;
+    // Written by the install thread: set for the length of one command.
     std::atomic<bool> mBusy{false};
     std::string mArguments;
     std::string mUnpackFolder;
+    // Written by the install thread while it holds the installer; read by the window.
     std::atomic<double> mInstallProgress{-1.0};
     std::vector<InstallerComponent> mInstallComponents;
     std::string mComponentKind;
     std::vector<std::string> mHandledHashes;
+    // Set by KeepInstallKind; empty until a download or an install is launched.
+    std::optional<bool> mPatchChosen;
 
 private:
     enum class ComponentOutcome { Success, Failure };

@@ -90,7 +90,7 @@ void Installer::ComputeStatus(const std::string& inInstalledVersion, const std::
 
 void Installer::ComputeDiskStatus()
 {
-    const bool patch = IsPatchInstall();
+    const bool patch = InstallsComponents();
     const DiskFindings findings = patch ? FindComponentFiles() : FindInstallerFile();
     bool pausedFlag = false;
     bool completeFlag = false;

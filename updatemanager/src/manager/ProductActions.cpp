@@ -47,18 +47,21 @@ bool PrepareDownloadFolder(const fs::path& inInstallerPath)
     return true;
 }
 
-// An empty destination means the server's file name was refused.
-bool HasDestination(const fs::path& inPath, const std::string& inUrl, const std::string& inName)
+// An empty destination means the server's file name was refused; the
+// download then fails, as one whose file cannot be written.
+bool AcceptsDestination(Installer& ioInstaller, const fs::path& inPath, const std::string& inUrl,
+                        const std::string& inName)
 {
     if (!inPath.empty()) {
         return true;
     }
     if (inUrl.empty()) {
         CLOG(kChannel, LogLevels::Error, "Refused to download for " << inName << ": the server gave no download URL");
-        return false;
+    } else {
+        CLOG(kChannel, LogLevels::Error, "Refused to download " << RedactUserInfo(inUrl) << " for " << inName
+                                             << ": its file name does not name a file in the download folder");
     }
-    CLOG(kChannel, LogLevels::Error, "Refused to download " << RedactUserInfo(inUrl) << " for " << inName
-                                         << ": its file name does not name a file in the download folder");
+    ioInstaller.SetStatus(ProductStatus::DownloadError);
     return false;
 }
 
@@ -122,7 +125,6 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
     // before it: a failed download's files are deleted, not resumed.
     const bool failed = installer.Status() == ProductStatus::DownloadError;
     installer.ComputeStatus(info.version, product.mLatestVersion);
-    const bool patch = installer.IsPatchInstall();
     if (failed || installer.Status() == ProductStatus::DownloadError || inRestart) {
         CancelDownload(inKey);
     }
@@ -133,49 +135,57 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
     if (!PrepareDownloadFolder(installer.mInstallerPath)) {
         return false;
     }
-    CLOG(kChannel, LogLevels::Info, " Launch download for " << info.name << " (" << info.type << "/" << info.sku << ")");
-    if (!StartDownload(product, patch, inComponentKind, inComponentName)) {
+    const bool patch = installer.InstallsComponents();
+    const std::vector<DownloadRequest> requests = MakeRequests(product, patch, inComponentKind, inComponentName);
+    if (requests.empty()) {
         return false;
     }
+    CLOG(kChannel, LogLevels::Info, " Launch download for " << info.name << " (" << info.type << "/" << info.sku << ")");
+    if (patch) {
+        product.mDownloader->StartComponentDownloads(requests);
+    } else {
+        product.mDownloader->StartDownload(requests.front(), true);
+    }
+    // A resumed download keeps this choice; only a cancel forgets it.
+    installer.KeepInstallKind();
     installer.SetStatus(ProductStatus::DownloadInProgress);
     return true;
 }
 
-bool UpdateManager::StartDownload(ProductDescription& ioProduct, bool inPatch, const std::string& inComponentKind,
-                                  const std::string& inComponentName)
+std::vector<DownloadRequest> UpdateManager::MakeRequests(ProductDescription& ioProduct, bool inPatch,
+                                                         const std::string& inComponentKind,
+                                                         const std::string& inComponentName) const
 {
     if (inPatch) {
-        return StartPatchDownload(ioProduct);
+        return MakePatchRequests(ioProduct);
     }
     if (!inComponentName.empty()) {
-        return StartComponentDownload(ioProduct, inComponentName, true);
+        return MakeComponentRequest(ioProduct, inComponentName, true);
     }
     if (!inComponentKind.empty()) {
-        return StartComponentDownload(ioProduct, inComponentKind, false);
+        return MakeComponentRequest(ioProduct, inComponentKind, false);
     }
-    return StartProductDownload(ioProduct);
+    return MakeProductRequest(ioProduct);
 }
 
-bool UpdateManager::StartProductDownload(ProductDescription& ioProduct)
+std::vector<DownloadRequest> UpdateManager::MakeProductRequest(ProductDescription& ioProduct) const
 {
-    const Installer& installer = ioProduct.mInstaller;
-    if (!HasDestination(installer.mInstallerPath, installer.mInstallerUrl, ioProduct.mLocalInfo.name)) {
-        return false;
+    Installer& installer = ioProduct.mInstaller;
+    if (!AcceptsDestination(installer, installer.mInstallerPath, installer.mInstallerUrl, ioProduct.mLocalInfo.name)) {
+        return {};
     }
-    ioProduct.mDownloader->StartDownload(MakeRequest(installer.mInstallerUrl, installer.mInstallerPath,
-                                                     ioProduct.mChecksum, ioProduct.mSize,
-                                                     installer.mDownloadedSize, std::string()),
-                                         true);
-    return true;
+    return {MakeRequest(installer.mInstallerUrl, installer.mInstallerPath, ioProduct.mChecksum, ioProduct.mSize,
+                        installer.mDownloadedSize, std::string())};
 }
 
-bool UpdateManager::StartComponentDownload(ProductDescription& ioProduct, const std::string& inText, bool inByName)
+std::vector<DownloadRequest> UpdateManager::MakeComponentRequest(ProductDescription& ioProduct,
+                                                                 const std::string& inText, bool inByName) const
 {
     const std::string& name = ioProduct.mLocalInfo.name;
     const ResourceComponent* resource = FindResource(ioProduct, inByName ? NameIs : KindIs, inText);
     if (resource == nullptr) {
         CLOG(kChannel, LogLevels::Error, "Component " << inText << " not found for product " << name);
-        return false;
+        return {};
     }
     const std::vector<InstallerComponent>& components = ioProduct.mInstaller.mInstallComponents;
     const auto component = std::find_if(components.begin(), components.end(), [&](const InstallerComponent& inItem) {
@@ -183,21 +193,18 @@ bool UpdateManager::StartComponentDownload(ProductDescription& ioProduct, const 
     });
     if (component == components.end()) {
         CLOG(kChannel, LogLevels::Error, "Component " << inText << " installer not found for product " << name);
-        return false;
+        return {};
     }
-    if (!HasDestination(component->path, component->url, name)) {
-        return false;
+    if (!AcceptsDestination(ioProduct.mInstaller, component->path, component->url, name)) {
+        return {};
     }
-    ioProduct.mDownloader->StartDownload(MakeRequest(component->url, component->path, resource->checksum,
-                                                     resource->size, ioProduct.mInstaller.mDownloadedSize,
-                                                     std::string()),
-                                         true);
-    return true;
+    return {MakeRequest(component->url, component->path, resource->checksum, resource->size,
+                        ioProduct.mInstaller.mDownloadedSize, std::string())};
 }
 
 // The bytes on disk are shared out over the components in order, each taking
 // at most its own size.
-bool UpdateManager::StartPatchDownload(ProductDescription& ioProduct)
+std::vector<DownloadRequest> UpdateManager::MakePatchRequests(ProductDescription& ioProduct) const
 {
     ReadComponentsInfo(ioProduct);
     std::uint64_t remaining = ioProduct.mInstaller.mDownloadedSize;
@@ -207,8 +214,8 @@ bool UpdateManager::StartPatchDownload(ProductDescription& ioProduct)
         if (resource == nullptr || component.status == ProductStatus::UpToDate) {
             continue;
         }
-        if (!HasDestination(component.path, component.url, ioProduct.mLocalInfo.name)) {
-            return false;
+        if (!AcceptsDestination(ioProduct.mInstaller, component.path, component.url, ioProduct.mLocalInfo.name)) {
+            return {};
         }
         const std::uint64_t start = std::min(remaining, resource->size);
         requests.push_back(
@@ -218,10 +225,8 @@ bool UpdateManager::StartPatchDownload(ProductDescription& ioProduct)
     if (requests.empty()) {
         CLOG(kChannel, LogLevels::Error, "Can't start downloading components for product "
                                              << ioProduct.mLocalInfo.name << ": no components to install.'");
-        return false;
     }
-    ioProduct.mDownloader->StartComponentDownloads(requests);
-    return true;
+    return requests;
 }
 
 bool UpdateManager::StopDownload(const ProductKey& inKey)
@@ -261,6 +266,7 @@ bool UpdateManager::CancelDownload(const ProductKey& inKey)
     if (!DeleteDownloadedFiles(product)) {
         return false;
     }
+    product.mInstaller.mPatchChosen.reset(); // nothing on disk is left of that choice
     product.mInstaller.ComputeStatus(product.mLocalInfo.version, product.mLatestVersion);
     return true;
 }
@@ -295,13 +301,16 @@ bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const 
     const LocalProductInfo& info = product.mLocalInfo;
     Installer& installer = product.mInstaller;
     const ProductStatus status = installer.Status();
-    if (status != ProductStatus::InstallerAvailable && status != ProductStatus::InstallError) {
+    const bool available = status == ProductStatus::InstallerAvailable || status == ProductStatus::InstallError;
+    if (!available || IsWithInstallThread(installer)) {
         CLOG(kChannel, LogLevels::Warning, "Attempt to launch installer for " << info.name << " (" << info.sku
                                                << ") but installer is not available.");
         return false;
     }
     // The text says "download"; it is kept as log readers know it.
     CLOG(kChannel, LogLevels::Info, "Launch download for " << info.name << " (" << info.sku << ")");
+    // An installer found complete on disk is installed as it was found, before the silent flag changes.
+    installer.KeepInstallKind();
     installer.mSilent = inSilent;
     installer.mArguments = inArgument;
     installer.mUnpackFolder = inUnpackFolder.empty() ? info.unpackFolder : inUnpackFolder;

@@ -214,11 +214,14 @@ void UpdateManager::LogProductsData() const
     }
 }
 
+// The thread may still be finishing a command whose outcome it has already
+// stored in the status: until the busy flag drops, it is still its installer.
 bool UpdateManager::IsWithInstallThread(const Installer& inInstaller) const
 {
     const ProductStatus status = inInstaller.Status();
     return mHandedOver.count(&inInstaller) != 0
-           && (status == ProductStatus::InstallInProgress || status == ProductStatus::UninstallInProgress);
+           && (status == ProductStatus::InstallInProgress || status == ProductStatus::UninstallInProgress
+               || inInstaller.mBusy);
 }
 
 fs::path UpdateManager::GetDownloadPath(const std::string& inUrl) const

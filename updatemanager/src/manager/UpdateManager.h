@@ -101,15 +101,20 @@ private:
     void UpdateProductState(const ProductKey& inKey, ProductDescription& ioProduct, ProductStatus inOldStatus);
     void UpdateDownloadState(const ProductKey& inKey, ProductDescription& ioProduct);
     void HandOver(ProductDescription& ioProduct, ProductStatus inInProgress);
-    void WriteConfirmFiles(ProductDescription& ioProduct) const;
+    // False when a confirm file could not be written.
+    bool WriteConfirmFiles(ProductDescription& ioProduct) const;
     bool ProcessFinishedInstall(Installer& ioInstaller);
 
     // Product actions (ProductActions.cpp).
-    bool StartDownload(ProductDescription& ioProduct, bool inPatch, const std::string& inComponentKind,
-                       const std::string& inComponentName);
-    bool StartProductDownload(ProductDescription& ioProduct);
-    bool StartComponentDownload(ProductDescription& ioProduct, const std::string& inText, bool inByName);
-    bool StartPatchDownload(ProductDescription& ioProduct);
+    // The requests of a download; none when it is refused (each refusal is
+    // logged; a refused file name also sets "download error").
+    std::vector<DownloadRequest> MakeRequests(ProductDescription& ioProduct, bool inPatch,
+                                              const std::string& inComponentKind,
+                                              const std::string& inComponentName) const;
+    std::vector<DownloadRequest> MakeProductRequest(ProductDescription& ioProduct) const;
+    std::vector<DownloadRequest> MakeComponentRequest(ProductDescription& ioProduct, const std::string& inText,
+                                                      bool inByName) const;
+    std::vector<DownloadRequest> MakePatchRequests(ProductDescription& ioProduct) const;
     bool DeleteDownloadedFiles(ProductDescription& ioProduct);
 
     Scanner mScanner;

@@ -60,7 +60,11 @@ void UpdateManager::UpdateProductState(const ProductKey& inKey, ProductDescripti
         break;
     case ProductStatus::InstallComplete:
     case ProductStatus::UninstallComplete:
-        Notify(ProductChangedEvent{inKey});
+        // Told once the install thread has let go of the installer, so that
+        // the listener may act on it (cancel the download, delete its files).
+        if (!IsWithInstallThread(installer)) {
+            Notify(ProductChangedEvent{inKey});
+        }
         break;
     default:
         break;
@@ -84,7 +88,13 @@ void UpdateManager::UpdateDownloadState(const ProductKey& inKey, ProductDescript
         Notify(DownloadProgressEvent{inKey, downloader.GetOverallProgress(), false, false});
         break;
     case BackgroundDownloader::kComplete:
-        WriteConfirmFiles(ioProduct);
+        // Without its confirm file a download is never trusted: it failed.
+        if (!WriteConfirmFiles(ioProduct)) {
+            CLOG(kChannel, LogLevels::Error, "Download for " << inKey.sku << " failed: its confirm file could not "
+                                                 "be written");
+            installer.SetStatus(ProductStatus::DownloadError);
+            break;
+        }
         installer.SetStatus(ProductStatus::InstallerAvailable);
         Notify(DownloadProgressEvent{inKey, 100.0, true, false});
         if (ioProduct.mPermalink != installer.mInstallerUrl) {
@@ -111,13 +121,12 @@ void UpdateManager::HandOver(ProductDescription& ioProduct, ProductStatus inInPr
     }
 }
 
-void UpdateManager::WriteConfirmFiles(ProductDescription& ioProduct) const
+bool UpdateManager::WriteConfirmFiles(ProductDescription& ioProduct) const
 {
     Installer& installer = ioProduct.mInstaller;
     const BackgroundDownloader& downloader = *ioProduct.mDownloader;
-    if (!installer.IsPatchInstall()) {
-        WriteConfirmFile(installer, downloader.mComputedChecksum, downloader.mExtension, fs::path());
-        return;
+    if (!installer.InstallsComponents()) {
+        return WriteConfirmFile(installer, downloader.mComputedChecksum, downloader.mExtension, fs::path());
     }
     std::size_t index = 0;
     for (InstallerComponent& component : installer.mInstallComponents) {
@@ -126,11 +135,14 @@ void UpdateManager::WriteConfirmFiles(ProductDescription& ioProduct) const
         }
         const std::string destination =
             index < downloader.mRequests.size() ? downloader.mRequests[index].mDestination : std::string();
-        WriteConfirmFile(installer, TextAt(downloader.mComputedChecksums, index),
-                         TextAt(downloader.mExtensions, index), fs::path(destination));
+        if (!WriteConfirmFile(installer, TextAt(downloader.mComputedChecksums, index),
+                              TextAt(downloader.mExtensions, index), fs::path(destination))) {
+            return false;
+        }
         component.status = ProductStatus::InstallerAvailable;
         ++index;
     }
+    return true;
 }
 
 void UpdateManager::ProcessFinishedInstalls()

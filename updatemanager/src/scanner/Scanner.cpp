@@ -175,6 +175,8 @@ const Scanner::Tree& Scanner::MacroOf(const Tree& inEntry) const
     if (macro == mMacros.end()) {
         const std::string message = "Scanner definition file: Unknown macro " + name;
         CLOG(kScannerChannel, LogLevels::Error, message);
+        // The exception text carries this throw's line number, which callers
+        // know as 180: keep the throw on that line.
         THROW_CEXCEPTION(message);
     }
     return macro->second;

@@ -277,7 +277,7 @@ TEST_F(ScannerTest, UnknownMacroEndsTheLoadWithItsSourcePosition)
         FAIL() << "no exception";
     } catch (const Corvane::CException& inError) {
         EXPECT_STREQ(inError.what(),
-                     "Scanner definition file: Unknown macro Nope(updatemanager/src/scanner/Scanner.cpp:178)");
+                     "Scanner definition file: Unknown macro Nope(updatemanager/src/scanner/Scanner.cpp:180)");
     }
     EXPECT_EQ(mLog.Count("error", "Scanner definition file: Unknown macro Nope"), 1u);
     EXPECT_EQ(Skus(), (std::vector<std::string>{"A/soft", "Z/soft"}));
