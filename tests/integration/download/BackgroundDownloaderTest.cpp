@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
 
+#include <Poco/Net/HTTPClientSession.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,22 @@ void WaitForEnd(const BackgroundDownloader& inDownloader)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+
+// Sends every plain HTTP request of the scope through a proxy on loopback.
+class ScopedProxy
+{
+public:
+    explicit ScopedProxy(std::uint16_t inPort)
+    {
+        Poco::Net::HTTPClientSession::ProxyConfig config;
+        config.host = "127.0.0.1";
+        config.port = inPort;
+        Poco::Net::HTTPClientSession::setGlobalProxyConfig(config);
+    }
+    ~ScopedProxy() { Poco::Net::HTTPClientSession::setGlobalProxyConfig({}); }
+    ScopedProxy(const ScopedProxy&) = delete;
+    ScopedProxy& operator=(const ScopedProxy&) = delete;
+};
 
 } // namespace
 
@@ -205,6 +222,70 @@ TEST_F(BackgroundDownloaderTest, NotFoundFailsANewFileAndInterruptsAResume)
     EXPECT_EQ(fs::file_size(request.mDestination), kFileSize);
 }
 
+// A refused answer is read only as far as its log line needs, so an endless
+// body neither holds the task nor a pause that waits for it.
+TEST_F(BackgroundDownloaderTest, RefusedAnswerWithEndlessBodyEnds)
+{
+    FaultServer faults;
+    FaultServer::Reply reply = FaultServer::Make("500 Internal Server Error", PatternBytes(4096), "", false);
+    reply.endless = true;
+    faults.Program("/setup.exe", reply);
+    DownloadRequest request = Request("/setup.exe");
+    request.mUrl = faults.Url("/setup.exe");
+    mDownloader.StartDownload(request, true);
+    WaitForEnd(mDownloader);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    mDownloader.PauseAndWait();
+    EXPECT_EQ(fs::file_size(request.mDestination), 0u);
+}
+
+struct WholeFileCase {
+    const char* name;
+    std::size_t served;
+};
+
+void PrintTo(const WholeFileCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class BackgroundDownloaderWholeFileTest : public BackgroundDownloaderTest,
+                                          public ::testing::WithParamInterface<WholeFileCase> {};
+
+// A server that ignores the Range sends the whole file: it replaces the part on disk.
+TEST_P(BackgroundDownloaderWholeFileTest, ReplacesThePartOnDisk)
+{
+    const std::string served = PatternBytes(GetParam().served);
+    TestSupport::TempDir expected;
+    TestSupport::WriteFile(expected.Path() / "f", served);
+    FaultServer faults;
+    faults.Program("/setup.exe", FaultServer::Make("200 OK", served));
+    DownloadRequest request = Request("/setup.exe", ComputeFileChecksum(expected.Path() / "f"));
+    request.mUrl = faults.Url("/setup.exe");
+    TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
+    mDownloader.StartDownload(request, true);
+    WaitForEnd(mDownloader);
+    EXPECT_NE(faults.Requests().back().find("\r\nRange: bytes=67232-\r\n"), std::string::npos);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mSize, static_cast<std::int64_t>(served.size()));
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == served);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderWholeFileTest, ::testing::Values(
+    WholeFileCase{"LongerThanThePart", 150000},
+    WholeFileCase{"ShorterThanThePart", 90000}));
+
+TEST_F(BackgroundDownloaderTest, PartFromTheWrongOffsetIsNotWritten)
+{
+    FaultServer faults;
+    faults.Program("/setup.exe", FaultServer::Make("206 Partial Content", std::string(kFileSize, 'Z'),
+                                                   "Content-Range: bytes 0-99999/150000\r\n"));
+    DownloadRequest request = Request("/setup.exe");
+    request.mUrl = faults.Url("/setup.exe");
+    TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
+    mDownloader.StartDownload(request, true);
+    WaitForEnd(mDownloader);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted); // more than the overlap on disk
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
+}
+
 TEST_F(BackgroundDownloaderTest, ChecksumMismatchRemovesTheFile)
 {
     TestSupport::LogCapture log;
@@ -238,6 +319,20 @@ TEST_F(BackgroundDownloaderTest, FtpUrlFailsAtOnce)
     EXPECT_TRUE(log.Contains("| error   | Error while downloading FTP://127.0.0.1/setup.exe to "));
 }
 
+// A host name that begins with "ftp" is no ftp URL: without a scheme it is http.
+TEST_F(BackgroundDownloaderTest, SchemelessUrlOfAnFtpHostIsHttp)
+{
+    FaultServer proxy;
+    proxy.Program("http://ftp.example.com:80/setup.exe", FaultServer::Make("200 OK", PatternBytes(kFileSize)));
+    ScopedProxy through(proxy.Port());
+    DownloadRequest request = Request("/setup.exe");
+    request.mUrl = "ftp.example.com/setup.exe";
+    mDownloader.StartDownload(request, true);
+    WaitForEnd(mDownloader);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
+}
+
 TEST_F(BackgroundDownloaderTest, ComponentsSkipAndDownloadInOrder)
 {
     std::vector<DownloadRequest> requests;
@@ -261,15 +356,25 @@ TEST_F(BackgroundDownloaderTest, ComponentsSkipAndDownloadInOrder)
     EXPECT_TRUE(mDownloader.mSkippedHashes.empty());
 }
 
-TEST_F(BackgroundDownloaderTest, EverythingSkippedStartsNothing)
+TEST_F(BackgroundDownloaderTest, EverythingSkippedStartsNothingAndForgetsAnEarlierRun)
 {
     DownloadRequest request = Request("/dl/part10.bin", "");
+    request.mExpectedSize = 10;
     request.mHash = "h";
+    mDownloader.StartComponentDownloads({request});
+    WaitForEnd(mDownloader);
+    ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+
+    fs::remove(request.mDestination);
     mDownloader.mSkippedHashes = {"h"};
     mDownloader.StartComponentDownloads({request});
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kNotStarted);
     EXPECT_FALSE(mDownloader.mTask.valid());
     EXPECT_DOUBLE_EQ(mDownloader.GetOverallProgress(), 0.0);
+    EXPECT_DOUBLE_EQ(mDownloader.mProgress, 0.0);
+    EXPECT_EQ(mDownloader.mSize, 0);
+    EXPECT_EQ(mDownloader.mTotalLenght, 0);
+    EXPECT_FALSE(fs::exists(request.mDestination));
 }
 
 TEST(BackgroundDownloaderProgress, OverallProgressWeighsComponents)

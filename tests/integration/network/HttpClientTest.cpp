@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace fs = boost::filesystem;
@@ -146,19 +147,45 @@ TEST_F(HttpClientTest, NotFoundIsRefusedWithTheBodyInTheErrorLine)
     EXPECT_TRUE(log.Contains("<title>404 Not Found</title>"));
 }
 
-TEST_F(HttpClientTest, LargeRefusedBodyIsCutInTheErrorLine)
+struct RefusedBodyCase {
+    const char* name;
+    FaultServer::Reply reply;
+};
+
+void PrintTo(const RefusedBodyCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class HttpClientRefusedBodyTest : public ::testing::TestWithParam<RefusedBodyCase> {};
+
+FaultServer::Reply Endless(const std::string& inHeaders)
 {
-    mFaults.Program("/big", FaultServer::Make("404 Not Found", std::string(1 << 20, 'x')));
-    TestSupport::LogCapture log;
-    mClient.Get(mFaults.Url("/big"), {});
-    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
-    const auto lines = log.Lines();
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("Request /big failed") != std::string::npos; });
-    ASSERT_NE(line, lines.end());
-    EXPECT_LT(line->size(), 70u * 1024);
-    EXPECT_NE(line->find("more bytes not shown]"), std::string::npos);
+    FaultServer::Reply reply = FaultServer::Make("500 Internal Server Error", PatternBytes(4096), inHeaders, false);
+    reply.endless = true;
+    return reply;
 }
+
+// Only the head the error line keeps is read; the rest may never end.
+TEST_P(HttpClientRefusedBodyTest, OnlyTheLoggedHeadIsRead)
+{
+    FaultServer faults;
+    faults.Program("/big", GetParam().reply);
+    TestSupport::LogCapture log;
+    HttpClient client;
+    client.Get(faults.Url("/big"), {});
+    EXPECT_FALSE(client.mResponseOk);
+    EXPECT_EQ(client.mResult, HttpClient::kResultRefused);
+    const auto records = log.Records();
+    const auto line = std::find_if(records.begin(), records.end(), [](const TestSupport::LogCapture::Record& r) {
+        return r.message.rfind("Request /big failed,\n  response:\nHTTP/1.1 ", 0) == 0;
+    });
+    ASSERT_NE(line, records.end());
+    EXPECT_LT(line->message.size(), 70u * 1024);
+    EXPECT_NE(line->message.find("[more bytes not read]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientRefusedBodyTest, ::testing::Values(
+    RefusedBodyCase{"LargeBody", FaultServer::Make("404 Not Found", std::string(1 << 20, 'x'))},
+    RefusedBodyCase{"EndlessBodyWithoutLength", Endless("")},
+    RefusedBodyCase{"EndlessBodyOfSomeGigabytes", Endless("Content-Length: 5000000000\r\n")}));
 
 struct BodyCase {
     const char* name;
@@ -193,6 +220,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
     BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", PatternBytes(700), "", false), HttpClient::kResultComplete, 700},
     BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
              HttpClient::kResultComplete, 5}));
+
+struct RangeAnswerCase {
+    const char* name;
+    FaultServer::Reply reply;
+    bool accepted;
+    int result;
+    std::int64_t startAfterGet;
+};
+
+void PrintTo(const RangeAnswerCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class HttpClientRangeAnswerTest : public ::testing::TestWithParam<RangeAnswerCase> {};
+
+// Asked from byte 1000 of a 1500-byte resource.
+TEST_P(HttpClientRangeAnswerTest, IsJudgedAgainstTheRequestedStart)
+{
+    FaultServer faults;
+    faults.Program("/f.bin", GetParam().reply);
+    HttpClient client;
+    client.mStartPosition = 1000;
+    client.Get(faults.Url("/f.bin"), {});
+    EXPECT_EQ(client.mResponseOk, GetParam().accepted);
+    EXPECT_EQ(client.mStartPosition, GetParam().startAfterGet);
+    std::stringstream body;
+    ReadBody(client, body);
+    EXPECT_EQ(client.mResult, GetParam().result);
+}
+
+// The last 500 bytes, under the given Content-Range (none when empty).
+FaultServer::Reply Partial(const std::string& inContentRange, const std::string& inLength = "")
+{
+    const std::string range = inContentRange.empty() ? "" : "Content-Range: " + inContentRange + "\r\n";
+    return FaultServer::Make("206 Partial Content", PatternBytes(1500).substr(1000), range + inLength, inLength.empty());
+}
+
+// 1000 + this length is past the largest signed 64-bit value.
+FaultServer::Reply HugePartial()
+{
+    return Partial("bytes 1000-1499/*", "Content-Length: 9223372036854775000\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientRangeAnswerTest, ::testing::Values(
+    RangeAnswerCase{"PartFromTheStartIsTaken", Partial("bytes 1000-1499/1500"), true, HttpClient::kResultComplete, 1000},
+    RangeAnswerCase{"WholeResourceRestartsAtZero", FaultServer::Make("200 OK", PatternBytes(1500)), true,
+                    HttpClient::kResultComplete, 0},
+    RangeAnswerCase{"PartFromElsewhereIsRefused", Partial("bytes 0-499/1500"), false, HttpClient::kResultRefused, 1000},
+    RangeAnswerCase{"PartWithoutRangeIsRefused", Partial(""), false, HttpClient::kResultRefused, 1000},
+    RangeAnswerCase{"LengthPastTheLargestOffsetIsRefused", HugePartial(), false, HttpClient::kResultNoResponse, 1000}));
 
 TEST_F(HttpClientTest, ContentDispositionOverridesTheUrlExtension)
 {
