@@ -234,7 +234,7 @@ TEST_F(BackgroundDownloaderTest, RefusedAnswerWithEndlessBodyEnds)
     request.mUrl = faults.Url("/setup.exe");
     mDownloader.StartDownload(request, true);
     WaitForEnd(mDownloader);
-    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
     mDownloader.PauseAndWait();
     EXPECT_EQ(fs::file_size(request.mDestination), 0u);
 }
