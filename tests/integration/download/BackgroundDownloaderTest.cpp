@@ -101,6 +101,22 @@ protected:
         return requests.size() > before ? requests.back().get<std::string>("range") : "<no request>";
     }
 
+    // A request for a file that the fault server answers with inReply.
+    DownloadRequest FaultRequest(FaultServer& ioFaults, const FaultServer::Reply& inReply,
+                                 const std::string& inChecksum = sChecksum)
+    {
+        ioFaults.Program("/setup.exe", inReply);
+        DownloadRequest request = Request("/setup.exe", inChecksum);
+        request.mUrl = ioFaults.Url("/setup.exe");
+        return request;
+    }
+
+    void RunToEnd(const DownloadRequest& inRequest)
+    {
+        mDownloader.StartDownload(inRequest, true);
+        WaitForEnd(mDownloader);
+    }
+
     static std::unique_ptr<TestSupport::TempDir> sRoot;
     static std::unique_ptr<NginxServer> sNginx;
     static std::string sChecksum;
@@ -198,11 +214,8 @@ TEST_F(BackgroundDownloaderTest, ConnectionCutMidBodyKeepsTheBytes)
     FaultServer faults;
     FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(kFileSize));
     reply.sendBytes = 50000;
-    faults.Program("/cut.exe", reply);
-    DownloadRequest request = Request("/cut.exe");
-    request.mUrl = faults.Url("/cut.exe");
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    const DownloadRequest request = FaultRequest(faults, reply);
+    RunToEnd(request);
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
     EXPECT_EQ(fs::file_size(request.mDestination), 50000u);
 }
@@ -229,11 +242,8 @@ TEST_F(BackgroundDownloaderTest, RefusedAnswerWithEndlessBodyEnds)
     FaultServer faults;
     FaultServer::Reply reply = FaultServer::Make("500 Internal Server Error", PatternBytes(4096), "", false);
     reply.endless = true;
-    faults.Program("/setup.exe", reply);
-    DownloadRequest request = Request("/setup.exe");
-    request.mUrl = faults.Url("/setup.exe");
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    const DownloadRequest request = FaultRequest(faults, reply);
+    RunToEnd(request);
     ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
     mDownloader.PauseAndWait();
     EXPECT_EQ(fs::file_size(request.mDestination), 0u);
@@ -256,12 +266,10 @@ TEST_P(BackgroundDownloaderWholeFileTest, ReplacesThePartOnDisk)
     TestSupport::TempDir expected;
     TestSupport::WriteFile(expected.Path() / "f", served);
     FaultServer faults;
-    faults.Program("/setup.exe", FaultServer::Make("200 OK", served));
-    DownloadRequest request = Request("/setup.exe", ComputeFileChecksum(expected.Path() / "f"));
-    request.mUrl = faults.Url("/setup.exe");
+    const DownloadRequest request =
+        FaultRequest(faults, FaultServer::Make("200 OK", served), ComputeFileChecksum(expected.Path() / "f"));
     TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    RunToEnd(request);
     EXPECT_NE(faults.Requests().back().find("\r\nRange: bytes=67232-\r\n"), std::string::npos);
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
     EXPECT_EQ(mDownloader.mSize, static_cast<std::int64_t>(served.size()));
@@ -275,13 +283,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderWholeFileTest, ::testing::Va
 TEST_F(BackgroundDownloaderTest, PartFromTheWrongOffsetIsNotWritten)
 {
     FaultServer faults;
-    faults.Program("/setup.exe", FaultServer::Make("206 Partial Content", std::string(kFileSize, 'Z'),
-                                                   "Content-Range: bytes 0-99999/150000\r\n"));
-    DownloadRequest request = Request("/setup.exe");
-    request.mUrl = faults.Url("/setup.exe");
+    const DownloadRequest request = FaultRequest(faults, FaultServer::Make("206 Partial Content", std::string(kFileSize, 'Z'),
+                                                                           "Content-Range: bytes 0-99999/150000\r\n"));
     TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    RunToEnd(request);
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted); // more than the overlap on disk
     EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
 }
@@ -327,8 +332,7 @@ TEST_F(BackgroundDownloaderTest, SchemelessUrlOfAnFtpHostIsHttp)
     ScopedProxy through(proxy.Port());
     DownloadRequest request = Request("/setup.exe");
     request.mUrl = "ftp.example.com/setup.exe";
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    RunToEnd(request);
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
     EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
 }

@@ -192,6 +192,8 @@ struct BodyCase {
     FaultServer::Reply reply;
     int result;
     std::size_t received;
+    std::int64_t start = 0; // asked from this byte
+    std::int64_t startAfterGet = 0; // where the body begins in the resource
 };
 
 void PrintTo(const BodyCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -203,9 +205,10 @@ TEST_P(HttpClientBodyTest, EndsWithTheRightResult)
     FaultServer faults;
     faults.Program("/f.bin", GetParam().reply);
     HttpClient client;
-    const std::string body = Fetch(client, faults.Url("/f.bin"));
+    const std::string body = Fetch(client, faults.Url("/f.bin"), GetParam().start);
     EXPECT_EQ(client.mResult, GetParam().result);
     EXPECT_EQ(body.size(), GetParam().received);
+    EXPECT_EQ(client.mStartPosition, GetParam().startAfterGet);
 }
 
 FaultServer::Reply CutAfter(std::size_t inBytes)
@@ -215,59 +218,28 @@ FaultServer::Reply CutAfter(std::size_t inBytes)
     return reply;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
-    BodyCase{"CutShortIsInterrupted", CutAfter(300), HttpClient::kResultInterrupted, 300},
-    BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", PatternBytes(700), "", false), HttpClient::kResultComplete, 700},
-    BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
-             HttpClient::kResultComplete, 5}));
-
-struct RangeAnswerCase {
-    const char* name;
-    FaultServer::Reply reply;
-    bool accepted;
-    int result;
-    std::int64_t startAfterGet;
-};
-
-void PrintTo(const RangeAnswerCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
-
-class HttpClientRangeAnswerTest : public ::testing::TestWithParam<RangeAnswerCase> {};
-
-// Asked from byte 1000 of a 1500-byte resource.
-TEST_P(HttpClientRangeAnswerTest, IsJudgedAgainstTheRequestedStart)
-{
-    FaultServer faults;
-    faults.Program("/f.bin", GetParam().reply);
-    HttpClient client;
-    client.mStartPosition = 1000;
-    client.Get(faults.Url("/f.bin"), {});
-    EXPECT_EQ(client.mResponseOk, GetParam().accepted);
-    EXPECT_EQ(client.mStartPosition, GetParam().startAfterGet);
-    std::stringstream body;
-    ReadBody(client, body);
-    EXPECT_EQ(client.mResult, GetParam().result);
-}
-
-// The last 500 bytes, under the given Content-Range (none when empty).
+// The last 500 bytes of a 1500-byte resource, under the given Content-Range
+// (none when empty) and, when given, a Content-Length header of its own.
 FaultServer::Reply Partial(const std::string& inContentRange, const std::string& inLength = "")
 {
     const std::string range = inContentRange.empty() ? "" : "Content-Range: " + inContentRange + "\r\n";
     return FaultServer::Make("206 Partial Content", PatternBytes(1500).substr(1000), range + inLength, inLength.empty());
 }
 
-// 1000 + this length is past the largest signed 64-bit value.
-FaultServer::Reply HugePartial()
-{
-    return Partial("bytes 1000-1499/*", "Content-Length: 9223372036854775000\r\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, HttpClientRangeAnswerTest, ::testing::Values(
-    RangeAnswerCase{"PartFromTheStartIsTaken", Partial("bytes 1000-1499/1500"), true, HttpClient::kResultComplete, 1000},
-    RangeAnswerCase{"WholeResourceRestartsAtZero", FaultServer::Make("200 OK", PatternBytes(1500)), true,
-                    HttpClient::kResultComplete, 0},
-    RangeAnswerCase{"PartFromElsewhereIsRefused", Partial("bytes 0-499/1500"), false, HttpClient::kResultRefused, 1000},
-    RangeAnswerCase{"PartWithoutRangeIsRefused", Partial(""), false, HttpClient::kResultRefused, 1000},
-    RangeAnswerCase{"LengthPastTheLargestOffsetIsRefused", HugePartial(), false, HttpClient::kResultNoResponse, 1000}));
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
+    BodyCase{"CutShortIsInterrupted", CutAfter(300), HttpClient::kResultInterrupted, 300},
+    BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", PatternBytes(700), "", false), HttpClient::kResultComplete, 700},
+    BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
+             HttpClient::kResultComplete, 5},
+    // Asked from byte 1000: a part is judged against that start.
+    BodyCase{"PartFromTheStartIsTaken", Partial("bytes 1000-1499/1500"), HttpClient::kResultComplete, 500, 1000, 1000},
+    BodyCase{"WholeResourceRestartsAtZero", FaultServer::Make("200 OK", PatternBytes(1500)), HttpClient::kResultComplete,
+             1500, 1000, 0},
+    BodyCase{"PartFromElsewhereIsRefused", Partial("bytes 0-499/1500"), HttpClient::kResultRefused, 0, 1000, 1000},
+    BodyCase{"PartWithoutRangeIsRefused", Partial(""), HttpClient::kResultRefused, 0, 1000, 1000},
+    // 1000 + this length is past the largest signed 64-bit value.
+    BodyCase{"LengthPastTheLargestOffsetIsRefused", Partial("bytes 1000-1499/*", "Content-Length: 9223372036854775000\r\n"),
+             HttpClient::kResultNoResponse, 0, 1000, 1000}));
 
 TEST_F(HttpClientTest, ContentDispositionOverridesTheUrlExtension)
 {
