@@ -28,13 +28,21 @@ namespace {
 constexpr std::size_t kFileSize = 100000;
 constexpr std::size_t kSlowFileSize = 4 << 20;
 
+// Polls as the window does, reading the progress values while the task
+// writes them, so that a thread sanitizer sees both sides; then lets the task
+// finish (it closes the file and logs after its last status).
 void WaitForEnd(const BackgroundDownloader& inDownloader)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((inDownloader.mStatus == BackgroundDownloader::kNotStarted ||
             inDownloader.mStatus == BackgroundDownloader::kRunning) &&
            std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(inDownloader.GetOverallProgress(), 1.0);
+        EXPECT_GE(inDownloader.mSize, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (inDownloader.mTask.valid()) {
+        inDownloader.mTask.wait_until(deadline);
     }
 }
 

@@ -312,11 +312,11 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
         }
         return;
     }
-    mStatus = result;
     if (result == kFailed && fs::exists(inPath)) {
         CLOG(kChannel, LogLevels::Notice, "Download failed, remove file " << inPath);
         fs::remove(inPath);
     }
+    mStatus = result; // last: whoever sees it finds the file already gone
 }
 
 int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs::path& inPath, int inIndex)
