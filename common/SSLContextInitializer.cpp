@@ -5,20 +5,18 @@
 #include "common/ExceptionText.h"
 #include "common/MyEmptyPassphraseHandler.h"
 #include "common/MyRejectCertificateHandler.h"
-#include "common/Paths.h"
-#include "common/Resources.h"
 
 #include <Poco/Crypto/Crypto.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/PrivateKeyFactory.h>
 #include <Poco/Net/SSLManager.h>
-#include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
-#include <fstream>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace Corvane::Poco {
 
@@ -27,10 +25,9 @@ namespace {
 const char* const kChannel = "init";
 const char* const kCipherList = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
 
-::Poco::Net::Context::Params ContextParams(const std::string& inCaLocation)
+::Poco::Net::Context::Params ContextParams()
 {
     ::Poco::Net::Context::Params params;
-    params.caLocation = inCaLocation;
     params.verificationMode = ::Poco::Net::Context::VERIFY_RELAXED;
     params.verificationDepth = 9;
     params.loadDefaultCAs = true;
@@ -38,36 +35,21 @@ const char* const kCipherList = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
     return params;
 }
 
+// The authorities as one PEM bundle, each followed by a line end.
+std::string Bundle(const std::vector<std::string>& inAuthorities)
+{
+    std::string bundle;
+    for (const std::string& authority : inAuthorities) {
+        bundle += authority;
+        bundle += '\n';
+    }
+    return bundle;
+}
+
 void InstallClientContext(::Poco::Net::Context::Ptr inContext)
 {
     ::Poco::Net::SSLManager::instance().initializeClient(
         new MyEmptyPassphraseHandler(false), new MyRejectCertificateHandler(false), inContext);
-}
-
-std::vector<std::string> CandidateFolders()
-{
-    std::vector<std::string> folders{std::string()};
-    folders.push_back(CSingleton<Resources>::Instance().GetResourcesFolder());
-    std::string profile;
-    if (GetKnownFolderPath(KnownFolder::Profile, profile)) {
-        folders.push_back(profile);
-    }
-    return folders;
-}
-
-void WriteAuthorities(const std::string& inPath)
-{
-    std::ofstream file(inPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("Cannot open the authorities file " + inPath);
-    }
-    for (const std::string& authority : BuiltInAuthorities()) {
-        file << authority << "\n";
-    }
-    file.close();
-    if (!file) {
-        throw std::runtime_error("Cannot write the authorities file " + inPath);
-    }
 }
 
 } // namespace
@@ -82,12 +64,9 @@ SSLContextInitializer::SSLContextInitializer()
     CLOG(kChannel, LogLevels::Debug, "Setting up the TLS client context");
     manager.privateKeyFactoryMgr().setFactory(
         kPassphraseHandlerName, new ::Poco::Net::PrivateKeyFactoryImpl<MyEmptyPassphraseHandler>());
-    for (const std::string& folder : CandidateFolders()) {
-        if (InstallContextFrom(folder)) {
-            return;
-        }
+    if (!InstallContext()) {
+        InstallRefusingContext();
     }
-    InstallRefusingContext();
 }
 
 SSLContextInitializer::~SSLContextInitializer()
@@ -98,19 +77,42 @@ SSLContextInitializer::~SSLContextInitializer()
     ::Poco::Crypto::uninitializeCrypto();
 }
 
-bool SSLContextInitializer::InstallContextFrom(const std::string& inFolder)
+std::size_t SSLContextInitializer::AddAuthorities(::Poco::Net::Context& ioContext,
+                                                  const std::vector<std::string>& inAuthorities)
 {
-    // The file is removed when this object goes, whatever happens below.
-    ::Poco::TemporaryFile caFile(inFolder.empty() ? ::Poco::Path::temp() : inFolder);
-    try {
-        CLOG(kChannel, LogLevels::Debug, "Writing the trusted authorities to " << caFile.path());
-        WriteAuthorities(caFile.path());
-    } catch (const std::exception& e) {
-        CLOG(kChannel, LogLevels::Error, "Cannot write the trusted authorities: " << DescribeException(e));
-        return false;
+    const std::string bundle = Bundle(inAuthorities);
+    std::unique_ptr<BIO, decltype(&BIO_free)> input(BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size())),
+                                                    &BIO_free);
+    std::unique_ptr<STACK_OF(X509_INFO), void (*)(STACK_OF(X509_INFO)*)> items(
+        input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr,
+        [](STACK_OF(X509_INFO)* inItems) { sk_X509_INFO_pop_free(inItems, X509_INFO_free); });
+    if (!items) {
+        throw std::runtime_error("The trusted authorities cannot be read");
     }
+    X509_STORE* store = SSL_CTX_get_cert_store(ioContext.sslContext());
+    std::size_t added = 0;
+    // As the TLS library reads a CA file: every item must go in.
+    for (int i = 0; i < sk_X509_INFO_num(items.get()); ++i) {
+        const X509_INFO* item = sk_X509_INFO_value(items.get(), i);
+        if ((item->x509 != nullptr && X509_STORE_add_cert(store, item->x509) != 1) ||
+            (item->crl != nullptr && X509_STORE_add_crl(store, item->crl) != 1)) {
+            throw std::runtime_error("A trusted authority cannot be added");
+        }
+        added += (item->x509 != nullptr ? 1 : 0) + (item->crl != nullptr ? 1 : 0);
+    }
+    if (added == 0) {
+        throw std::runtime_error("No trusted authority could be added");
+    }
+    return added;
+}
+
+bool SSLContextInitializer::InstallContext()
+{
     try {
-        InstallClientContext(new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, ContextParams(caFile.path())));
+        ::Poco::Net::Context::Ptr context = new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, ContextParams());
+        const std::size_t added = AddAuthorities(*context, BuiltInAuthorities());
+        CLOG(kChannel, LogLevels::Debug, "Trusted authorities added: " << added);
+        InstallClientContext(context);
     } catch (const std::exception& e) {
         CLOG(kChannel, LogLevels::Error, "Cannot create the TLS client context: " << DescribeException(e));
         return false;

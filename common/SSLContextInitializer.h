@@ -1,12 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+namespace Poco::Net {
+class Context;
+} // namespace Poco::Net
 
 namespace Corvane::Poco {
 
 // Installs, once per process, the default client TLS context that verifies
 // servers against the built-in authorities and the TLS library's default
-// locations (which honour SSL_CERT_FILE and SSL_CERT_DIR).
+// locations (which honour SSL_CERT_FILE and SSL_CERT_DIR). The authorities
+// go to the context from memory: no file is written. Runs on the thread that
+// creates it, before any request; the SSL manager guards its own state.
 class SSLContextInitializer
 {
 public:
@@ -18,10 +26,15 @@ public:
 
     static constexpr const char* kPassphraseHandlerName = "MyEmptyPassphraseHandler";
 
+    // Reads the PEM texts, one after another, as one bundle into the
+    // context's store of trusted certificates; returns how many certificates
+    // and revocation lists it added. Throws when the bundle cannot be read
+    // or holds none.
+    static std::size_t AddAuthorities(::Poco::Net::Context& ioContext, const std::vector<std::string>& inAuthorities);
+
 private:
-    // Writes the authorities to a temporary file in the folder and builds the
-    // context from it; false when this folder does not work.
-    static bool InstallContextFrom(const std::string& inFolder);
+    // Builds the context with the built-in authorities; false when it fails.
+    static bool InstallContext();
     static void InstallRefusingContext();
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/FaultServer.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
@@ -94,18 +95,17 @@ void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
     const std::string body = reply.body.substr(0, reply.sendBytes);
     const std::string bytes = reply.head + "\r\n" + body;
     ioClient.sendBytes(bytes.data(), static_cast<int>(bytes.size()));
+    if (reply.endless && !reply.body.empty()) {
+        SendEndlessly(ioClient, reply.body);
+    }
     const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.stallMs);
     while (!mStop && std::chrono::steady_clock::now() < stallEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // --- fault matrix modes ---
     if (reply.stallUntilHangUp) {
         HoldUntilHangUp(ioClient);
     }
-    // --- end of fault matrix modes ---
 }
-
-// --- fault matrix modes ---
 
 // Sends nothing more and returns once the client has closed its end (or on stop).
 void FaultServer::HoldUntilHangUp(Poco::Net::StreamSocket& ioClient) const
@@ -119,6 +119,17 @@ void FaultServer::HoldUntilHangUp(Poco::Net::StreamSocket& ioClient) const
     }
 }
 
-// --- end of fault matrix modes ---
+// Ends when the client closes (the send then throws) or the server stops.
+void FaultServer::SendEndlessly(Poco::Net::StreamSocket& ioClient, const std::string& inBody)
+{
+    ioClient.setSendTimeout(Poco::Timespan(0, 100000));
+    while (!mStop) {
+        try {
+            ioClient.sendBytes(inBody.data(), static_cast<int>(inBody.size()));
+        } catch (const Poco::TimeoutException&) {
+            // the client reads slowly, or not at all: look at mStop again
+        }
+    }
+}
 
 } // namespace TestSupport

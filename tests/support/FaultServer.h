@@ -19,8 +19,9 @@ class StreamSocket;
 namespace TestSupport {
 
 // A tiny HTTP server for answers nginx will not give on demand: bodies cut
-// short or stalled, odd headers, no Content-Length. Each request target gets
-// the reply programmed for it (404 otherwise); the connection closes after it.
+// short, stalled or endless, odd headers, no Content-Length. Each request
+// target gets the reply programmed for it (404 otherwise); the connection
+// closes after it. One connection at a time, on the server's own thread.
 class FaultServer
 {
 public:
@@ -29,9 +30,8 @@ public:
         std::string body;
         std::size_t sendBytes = std::string::npos; // body bytes sent before closing
         int stallMs = 0; // wait this long before closing, after sendBytes
-        // --- fault matrix modes ---
         bool stallUntilHangUp = false; // after sendBytes, hold the connection until the client closes it
-        // --- end of fault matrix modes ---
+        bool endless = false; // after the body, send it again and again until the client goes away
     };
 
     FaultServer();
@@ -55,13 +55,12 @@ public:
 private:
     void Serve();
     void Answer(::Poco::Net::StreamSocket& ioClient);
-    // --- fault matrix modes ---
     void HoldUntilHangUp(::Poco::Net::StreamSocket& ioClient) const;
-    // --- end of fault matrix modes ---
+    void SendEndlessly(::Poco::Net::StreamSocket& ioClient, const std::string& inBody);
 
     std::unique_ptr<::Poco::Net::ServerSocket> mSocket;
     std::uint16_t mPort = 0;
-    std::atomic<bool> mStop{false};
+    std::atomic<bool> mStop{false}; // written by the test's thread
     mutable std::mutex mMutex;
     std::map<std::string, std::deque<Reply>> mReplies;
     std::vector<std::string> mRequests;

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
 
+#include <Poco/Net/HTTPClientSession.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -27,15 +28,39 @@ namespace {
 constexpr std::size_t kFileSize = 100000;
 constexpr std::size_t kSlowFileSize = 4 << 20;
 
+// Polls as the window does, reading the progress values while the task
+// writes them, so that a thread sanitizer sees both sides; then lets the task
+// finish (it closes the file and logs after its last status).
 void WaitForEnd(const BackgroundDownloader& inDownloader)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((inDownloader.mStatus == BackgroundDownloader::kNotStarted ||
             inDownloader.mStatus == BackgroundDownloader::kRunning) &&
            std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(inDownloader.GetOverallProgress(), 1.0);
+        EXPECT_GE(inDownloader.mSize, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (inDownloader.mTask.valid()) {
+        inDownloader.mTask.wait_until(deadline);
     }
 }
+
+// Sends every plain HTTP request of the scope through a proxy on loopback.
+class ScopedProxy
+{
+public:
+    explicit ScopedProxy(std::uint16_t inPort)
+    {
+        Poco::Net::HTTPClientSession::ProxyConfig config;
+        config.host = "127.0.0.1";
+        config.port = inPort;
+        Poco::Net::HTTPClientSession::setGlobalProxyConfig(config);
+    }
+    ~ScopedProxy() { Poco::Net::HTTPClientSession::setGlobalProxyConfig({}); }
+    ScopedProxy(const ScopedProxy&) = delete;
+    ScopedProxy& operator=(const ScopedProxy&) = delete;
+};
 
 } // namespace
 
@@ -82,6 +107,22 @@ protected:
         WaitForEnd(mDownloader);
         const auto requests = sNginx->Requests(before + 1);
         return requests.size() > before ? requests.back().get<std::string>("range") : "<no request>";
+    }
+
+    // A request for a file that the fault server answers with inReply.
+    DownloadRequest FaultRequest(FaultServer& ioFaults, const FaultServer::Reply& inReply,
+                                 const std::string& inChecksum = sChecksum)
+    {
+        ioFaults.Program("/setup.exe", inReply);
+        DownloadRequest request = Request("/setup.exe", inChecksum);
+        request.mUrl = ioFaults.Url("/setup.exe");
+        return request;
+    }
+
+    void RunToEnd(const DownloadRequest& inRequest)
+    {
+        mDownloader.StartDownload(inRequest, true);
+        WaitForEnd(mDownloader);
     }
 
     static std::unique_ptr<TestSupport::TempDir> sRoot;
@@ -181,11 +222,8 @@ TEST_F(BackgroundDownloaderTest, ConnectionCutMidBodyKeepsTheBytes)
     FaultServer faults;
     FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(kFileSize));
     reply.sendBytes = 50000;
-    faults.Program("/cut.exe", reply);
-    DownloadRequest request = Request("/cut.exe");
-    request.mUrl = faults.Url("/cut.exe");
-    mDownloader.StartDownload(request, true);
-    WaitForEnd(mDownloader);
+    const DownloadRequest request = FaultRequest(faults, reply);
+    RunToEnd(request);
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
     EXPECT_EQ(fs::file_size(request.mDestination), 50000u);
 }
@@ -203,6 +241,62 @@ TEST_F(BackgroundDownloaderTest, NotFoundFailsANewFileAndInterruptsAResume)
     EXPECT_EQ(Download(request), "bytes=67232-");
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
     EXPECT_EQ(fs::file_size(request.mDestination), kFileSize);
+}
+
+// A refused answer is read only as far as its log line needs, so an endless
+// body neither holds the task nor a pause that waits for it.
+TEST_F(BackgroundDownloaderTest, RefusedAnswerWithEndlessBodyEnds)
+{
+    FaultServer faults;
+    FaultServer::Reply reply = FaultServer::Make("500 Internal Server Error", PatternBytes(4096), "", false);
+    reply.endless = true;
+    const DownloadRequest request = FaultRequest(faults, reply);
+    RunToEnd(request);
+    ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    mDownloader.PauseAndWait();
+    EXPECT_EQ(fs::file_size(request.mDestination), 0u);
+}
+
+struct WholeFileCase {
+    const char* name;
+    std::size_t served;
+};
+
+void PrintTo(const WholeFileCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class BackgroundDownloaderWholeFileTest : public BackgroundDownloaderTest,
+                                          public ::testing::WithParamInterface<WholeFileCase> {};
+
+// A server that ignores the Range sends the whole file: it replaces the part on disk.
+TEST_P(BackgroundDownloaderWholeFileTest, ReplacesThePartOnDisk)
+{
+    const std::string served = PatternBytes(GetParam().served);
+    TestSupport::TempDir expected;
+    TestSupport::WriteFile(expected.Path() / "f", served);
+    FaultServer faults;
+    const DownloadRequest request =
+        FaultRequest(faults, FaultServer::Make("200 OK", served), ComputeFileChecksum(expected.Path() / "f"));
+    TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
+    RunToEnd(request);
+    EXPECT_NE(faults.Requests().back().find("\r\nRange: bytes=67232-\r\n"), std::string::npos);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mSize, static_cast<std::int64_t>(served.size()));
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == served);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderWholeFileTest, ::testing::Values(
+    WholeFileCase{"LongerThanThePart", 150000},
+    WholeFileCase{"ShorterThanThePart", 90000}));
+
+TEST_F(BackgroundDownloaderTest, PartFromTheWrongOffsetIsNotWritten)
+{
+    FaultServer faults;
+    const DownloadRequest request = FaultRequest(faults, FaultServer::Make("206 Partial Content", std::string(kFileSize, 'Z'),
+                                                                           "Content-Range: bytes 0-99999/150000\r\n"));
+    TestSupport::WriteFile(request.mDestination, PatternBytes(kFileSize));
+    RunToEnd(request);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted); // more than the overlap on disk
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
 }
 
 TEST_F(BackgroundDownloaderTest, ChecksumMismatchRemovesTheFile)
@@ -238,6 +332,19 @@ TEST_F(BackgroundDownloaderTest, FtpUrlFailsAtOnce)
     EXPECT_TRUE(log.Contains("| error   | Error while downloading FTP://127.0.0.1/setup.exe to "));
 }
 
+// A host name that begins with "ftp" is no ftp URL: without a scheme it is http.
+TEST_F(BackgroundDownloaderTest, SchemelessUrlOfAnFtpHostIsHttp)
+{
+    FaultServer proxy;
+    proxy.Program("http://ftp.example.com:80/setup.exe", FaultServer::Make("200 OK", PatternBytes(kFileSize)));
+    ScopedProxy through(proxy.Port());
+    DownloadRequest request = Request("/setup.exe");
+    request.mUrl = "ftp.example.com/setup.exe";
+    RunToEnd(request);
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
+}
+
 TEST_F(BackgroundDownloaderTest, ComponentsSkipAndDownloadInOrder)
 {
     std::vector<DownloadRequest> requests;
@@ -261,15 +368,25 @@ TEST_F(BackgroundDownloaderTest, ComponentsSkipAndDownloadInOrder)
     EXPECT_TRUE(mDownloader.mSkippedHashes.empty());
 }
 
-TEST_F(BackgroundDownloaderTest, EverythingSkippedStartsNothing)
+TEST_F(BackgroundDownloaderTest, EverythingSkippedStartsNothingAndForgetsAnEarlierRun)
 {
     DownloadRequest request = Request("/dl/part10.bin", "");
+    request.mExpectedSize = 10;
     request.mHash = "h";
+    mDownloader.StartComponentDownloads({request});
+    WaitForEnd(mDownloader);
+    ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+
+    fs::remove(request.mDestination);
     mDownloader.mSkippedHashes = {"h"};
     mDownloader.StartComponentDownloads({request});
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kNotStarted);
     EXPECT_FALSE(mDownloader.mTask.valid());
     EXPECT_DOUBLE_EQ(mDownloader.GetOverallProgress(), 0.0);
+    EXPECT_DOUBLE_EQ(mDownloader.mProgress, 0.0);
+    EXPECT_EQ(mDownloader.mSize, 0);
+    EXPECT_EQ(mDownloader.mTotalLenght, 0);
+    EXPECT_FALSE(fs::exists(request.mDestination));
 }
 
 TEST(BackgroundDownloaderProgress, OverallProgressWeighsComponents)

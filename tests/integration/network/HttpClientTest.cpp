@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace fs = boost::filesystem;
@@ -146,25 +147,53 @@ TEST_F(HttpClientTest, NotFoundIsRefusedWithTheBodyInTheErrorLine)
     EXPECT_TRUE(log.Contains("<title>404 Not Found</title>"));
 }
 
-TEST_F(HttpClientTest, LargeRefusedBodyIsCutInTheErrorLine)
+struct RefusedBodyCase {
+    const char* name;
+    FaultServer::Reply reply;
+};
+
+void PrintTo(const RefusedBodyCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class HttpClientRefusedBodyTest : public ::testing::TestWithParam<RefusedBodyCase> {};
+
+FaultServer::Reply Endless(const std::string& inHeaders)
 {
-    mFaults.Program("/big", FaultServer::Make("404 Not Found", std::string(1 << 20, 'x')));
-    TestSupport::LogCapture log;
-    mClient.Get(mFaults.Url("/big"), {});
-    EXPECT_EQ(mClient.mResult, HttpClient::kResultRefused);
-    const auto lines = log.Lines();
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("Request /big failed") != std::string::npos; });
-    ASSERT_NE(line, lines.end());
-    EXPECT_LT(line->size(), 70u * 1024);
-    EXPECT_NE(line->find("more bytes not shown]"), std::string::npos);
+    FaultServer::Reply reply = FaultServer::Make("500 Internal Server Error", PatternBytes(4096), inHeaders, false);
+    reply.endless = true;
+    return reply;
 }
+
+// Only the head the error line keeps is read; the rest may never end.
+TEST_P(HttpClientRefusedBodyTest, OnlyTheLoggedHeadIsRead)
+{
+    FaultServer faults;
+    faults.Program("/big", GetParam().reply);
+    TestSupport::LogCapture log;
+    HttpClient client;
+    client.Get(faults.Url("/big"), {});
+    EXPECT_FALSE(client.mResponseOk);
+    EXPECT_EQ(client.mResult, HttpClient::kResultRefused);
+    const auto records = log.Records();
+    const auto line = std::find_if(records.begin(), records.end(), [](const TestSupport::LogCapture::Record& r) {
+        return r.message.rfind("Request /big failed,\n  response:\nHTTP/1.1 ", 0) == 0;
+    });
+    ASSERT_NE(line, records.end());
+    EXPECT_LT(line->message.size(), 70u * 1024);
+    EXPECT_NE(line->message.find("[more bytes not read]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientRefusedBodyTest, ::testing::Values(
+    RefusedBodyCase{"LargeBody", FaultServer::Make("404 Not Found", std::string(1 << 20, 'x'))},
+    RefusedBodyCase{"EndlessBodyWithoutLength", Endless("")},
+    RefusedBodyCase{"EndlessBodyOfSomeGigabytes", Endless("Content-Length: 5000000000\r\n")}));
 
 struct BodyCase {
     const char* name;
     FaultServer::Reply reply;
     int result;
     std::size_t received;
+    std::int64_t start = 0; // asked from this byte
+    std::int64_t startAfterGet = 0; // where the body begins in the resource
 };
 
 void PrintTo(const BodyCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -176,9 +205,10 @@ TEST_P(HttpClientBodyTest, EndsWithTheRightResult)
     FaultServer faults;
     faults.Program("/f.bin", GetParam().reply);
     HttpClient client;
-    const std::string body = Fetch(client, faults.Url("/f.bin"));
+    const std::string body = Fetch(client, faults.Url("/f.bin"), GetParam().start);
     EXPECT_EQ(client.mResult, GetParam().result);
     EXPECT_EQ(body.size(), GetParam().received);
+    EXPECT_EQ(client.mStartPosition, GetParam().startAfterGet);
 }
 
 FaultServer::Reply CutAfter(std::size_t inBytes)
@@ -188,11 +218,28 @@ FaultServer::Reply CutAfter(std::size_t inBytes)
     return reply;
 }
 
+// The last 500 bytes of a 1500-byte resource, under the given Content-Range
+// (none when empty) and, when given, a Content-Length header of its own.
+FaultServer::Reply Partial(const std::string& inContentRange, const std::string& inLength = "")
+{
+    const std::string range = inContentRange.empty() ? "" : "Content-Range: " + inContentRange + "\r\n";
+    return FaultServer::Make("206 Partial Content", PatternBytes(1500).substr(1000), range + inLength, inLength.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyTest, ::testing::Values(
     BodyCase{"CutShortIsInterrupted", CutAfter(300), HttpClient::kResultInterrupted, 300},
     BodyCase{"NoLengthEndsComplete", FaultServer::Make("200 OK", PatternBytes(700), "", false), HttpClient::kResultComplete, 700},
     BodyCase{"RedirectBodyIsTheContent", FaultServer::Make("302 Found", "moved", "Location: /elsewhere\r\n"),
-             HttpClient::kResultComplete, 5}));
+             HttpClient::kResultComplete, 5},
+    // Asked from byte 1000: a part is judged against that start.
+    BodyCase{"PartFromTheStartIsTaken", Partial("bytes 1000-1499/1500"), HttpClient::kResultComplete, 500, 1000, 1000},
+    BodyCase{"WholeResourceRestartsAtZero", FaultServer::Make("200 OK", PatternBytes(1500)), HttpClient::kResultComplete,
+             1500, 1000, 0},
+    BodyCase{"PartFromElsewhereIsRefused", Partial("bytes 0-499/1500"), HttpClient::kResultRefused, 0, 1000, 1000},
+    BodyCase{"PartWithoutRangeIsRefused", Partial(""), HttpClient::kResultRefused, 0, 1000, 1000},
+    // 1000 + this length is past the largest signed 64-bit value.
+    BodyCase{"LengthPastTheLargestOffsetIsRefused", Partial("bytes 1000-1499/*", "Content-Length: 9223372036854775000\r\n"),
+             HttpClient::kResultNoResponse, 0, 1000, 1000}));
 
 TEST_F(HttpClientTest, ContentDispositionOverridesTheUrlExtension)
 {

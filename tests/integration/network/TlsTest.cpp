@@ -1,3 +1,4 @@
+#include "common/BuiltInAuthorities.h"
 #include "common/SSLContextInitializer.h"
 #include "tests/integration/network/NetworkTestEnvironment.h"
 #include "updatemanager/src/download/HttpClient.h"
@@ -8,14 +9,19 @@
 #include "tests/support/ServedSite.h"
 #include "tests/support/TempDir.h"
 
+#include <Poco/Net/Context.h>
 #include <Poco/Net/SSLManager.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <sched.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = boost::filesystem;
 using Corvane::UpdateManager::HttpClient;
@@ -111,22 +117,44 @@ protected:
     TestSupport::TempDir mHome;
 };
 
-TEST_F(TlsSetUpTest, UnwritableTemporaryFolderFallsBackToTheProfile)
-{
-    const TestSupport::ChildResult result = Probe("/nonexistent/tmp", mHome.Path().c_str());
-    EXPECT_NE(result.output.find("| init        | error   | Cannot write the trusted authorities: "), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("| description | error   | Resources Folder not yet defined\n"), std::string::npos);
-    EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos);
-    EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
-    EXPECT_EQ(EntriesIn(mHome.Path()), 0u);
-}
-
-TEST_F(TlsSetUpTest, NoWorkingFolderMakesHttpsFail)
+// The authorities go to the context from memory: no folder needs to be written.
+TEST_F(TlsSetUpTest, NeedsNoWritableFolder)
 {
     const TestSupport::ChildResult result = Probe("/nonexistent/tmp", "/nonexistent/home");
-    EXPECT_NE(result.output.find("No TLS client context could be set up"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
+}
+
+TEST_F(TlsTest, EveryBuiltInAuthorityIsTrusted)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(Poco::Net::SSLManager::instance().defaultClientContext()->sslContext());
+    std::size_t missing = 0;
+    for (const std::string& pem : Corvane::Poco::BuiltInAuthorities()) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+        std::unique_ptr<X509, decltype(&X509_free)> certificate(PEM_read_bio_X509(input.get(), nullptr, nullptr, nullptr),
+                                                                &X509_free);
+        ASSERT_TRUE(certificate);
+        std::unique_ptr<X509_OBJECT, decltype(&X509_OBJECT_free)> wanted(X509_OBJECT_new(), &X509_OBJECT_free);
+        X509_OBJECT_set1_X509(wanted.get(), certificate.get());
+        missing += X509_OBJECT_retrieve_match(X509_STORE_get0_objects(store), wanted.get()) == nullptr ? 1 : 0;
+    }
+    EXPECT_GT(Corvane::Poco::BuiltInAuthorities().size(), 0u);
+    EXPECT_EQ(missing, 0u);
+}
+
+// As with a CA file: a bundle that cannot be read, or holds nothing, is refused.
+TEST(TlsAuthorities, UnreadableOrEmptyBundleIsRefused)
+{
+    using Corvane::Poco::SSLContextInitializer;
+    Poco::Net::Context context(Poco::Net::Context::CLIENT_USE, Poco::Net::Context::Params());
+    EXPECT_THROW(SSLContextInitializer::AddAuthorities(context, {}), std::runtime_error);
+    EXPECT_THROW(SSLContextInitializer::AddAuthorities(context, {"no certificate here"}), std::runtime_error);
+    EXPECT_THROW(SSLContextInitializer::AddAuthorities(
+                     context, {"-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----"}),
+                 std::runtime_error);
+    const std::string ca = TestSupport::ReadFile(TestSupport::TestCertificates() / "ca.pem");
+    EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca}), 1u);
 }
 
 // Loopback hosts skip the host-name check, so the wrong-host case needs a

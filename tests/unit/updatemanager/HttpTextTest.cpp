@@ -36,3 +36,28 @@ TEST(HttpText, ContentDispositionFileName)
     EXPECT_EQ(FileNameFromContentDisposition("attachment; FILENAME=a.b"), "");
     EXPECT_EQ(FileNameFromContentDisposition("inline"), "");
 }
+
+TEST(HttpText, ContentLengthMustBeAPlainNumberWhoseEndFits)
+{
+    EXPECT_EQ(ParseContentLength("1500", 0), 1500);
+    EXPECT_EQ(ParseContentLength(" 0\t", 1000), 0);
+    EXPECT_EQ(ParseContentLength("9223372036854775807", 0), INT64_MAX);
+    EXPECT_EQ(ParseContentLength("9223372036854774807", 1000), INT64_MAX - 1000);
+    for (const char* bad : {"9223372036854774808", "", "-1", "+5", "1 2", "0x10", "99999999999999999999"}) {
+        EXPECT_EQ(ParseContentLength(bad, 1000), std::nullopt) << bad;
+    }
+}
+
+TEST(HttpText, ContentRangeNamesASatisfiableRange)
+{
+    const auto range = ParseContentRange("bytes 1000-1499/1500");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->first, 1000);
+    EXPECT_EQ(range->last, 1499);
+    EXPECT_EQ(range->total, 1500);
+    EXPECT_EQ(ParseContentRange("Bytes  0-0/*")->total, -1);
+    for (const char* bad : {"bytes */1500", "bytes 10-5/20", "bytes 0-1500/1500", "bytes0-1/2", "items 0-1/2",
+                            "bytes 0-1/2 x", "bytes -1/2", "bytes 0-9223372036854775808/*"}) {
+        EXPECT_EQ(ParseContentRange(bad), std::nullopt) << bad;
+    }
+}

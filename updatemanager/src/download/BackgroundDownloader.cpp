@@ -7,7 +7,6 @@
 #include "updatemanager/src/download/HttpText.h"
 
 #include <Poco/URI.h>
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
@@ -38,6 +37,17 @@ std::string RequestedUrl(const std::string& inUrl)
         uri = ::Poco::URI("http://" + inUrl);
     }
     return uri.toString();
+}
+
+// URLs of a scheme nothing here speaks. A URL without a scheme is an http one.
+bool IsFtpUrl(const std::string& inUrl)
+{
+    try {
+        const std::string scheme = ::Poco::URI(inUrl).getScheme();
+        return scheme == "ftp" || scheme == "ftps";
+    } catch (const std::exception&) {
+        return false; // the task reports the URL it cannot read
+    }
 }
 
 std::int64_t ElapsedMs(std::chrono::steady_clock::time_point inSince)
@@ -84,7 +94,7 @@ void BackgroundDownloader::StartDownload(const DownloadRequest& inRequest, bool 
     mStatus = kNotStarted;
     mProgress = StartingProgress(request.mStartingPosition, request.mExpectedSize);
     mKeepRunning = 1;
-    if (boost::algorithm::istarts_with(request.mUrl, "ftp")) {
+    if (IsFtpUrl(request.mUrl)) {
         // Nothing here speaks ftp: fail at once instead of waiting for ever.
         CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(request.mUrl) << " to "
                                                                     << request.mDestination
@@ -126,9 +136,21 @@ void BackgroundDownloader::StartComponentDownloads(const std::vector<DownloadReq
     }
     mCurrentIndex = 0;
     if (mRequests.empty()) {
-        return; // everything was left out: nothing to start
+        ForgetEarlierRun(); // everything was left out: nothing to start
+        return;
     }
     StartDownload(mRequests.front(), false);
+}
+
+void BackgroundDownloader::ForgetEarlierRun()
+{
+    mStatus = kNotStarted;
+    mProgress = 0.0;
+    mSize = 0;
+    mTotalLenght = 0;
+    mComputedChecksum.clear();
+    mExtension.clear();
+    mSkippedHashes.clear();
 }
 
 void BackgroundDownloader::StopTask()
@@ -147,13 +169,14 @@ void BackgroundDownloader::PauseAndWait()
 
 double BackgroundDownloader::GetOverallProgress() const
 {
-    if (mCurrentIndex == -1) {
+    const int current = mCurrentIndex;
+    if (current == -1) {
         return mProgress;
     }
     if (mRequests.empty() || mTotalExpectedSize <= 0) {
         return 0.0;
     }
-    const auto index = static_cast<std::size_t>(mCurrentIndex);
+    const auto index = static_cast<std::size_t>(current);
     double done = 0.0;
     for (std::size_t i = 0; i < index && i < mRequests.size(); ++i) {
         done += static_cast<double>(mRequests[i].mExpectedSize);
@@ -176,7 +199,7 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         const std::string url = RequestedUrl(inMsg.mUrl);
         mStatus = kRunning;
         const auto started = std::chrono::steady_clock::now();
-        const std::int64_t starting_position = ChooseStart(inMsg, path, file_size);
+        std::int64_t starting_position = ChooseStart(inMsg, path, file_size);
         mProgress = StartingProgress(inMsg.mStartingPosition, inMsg.mExpectedSize);
         mSize = starting_position;
 
@@ -186,11 +209,15 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         std::ostream output(&gathering);
         mHttpClient.mStartPosition = starting_position;
         mHttpClient.Get(url, {});
+        if (mHttpClient.mResponseOk && mHttpClient.mStartPosition != starting_position) {
+            starting_position = RestartAtZero(file, path);
+        }
         mTotalLenght = mHttpClient.mStartPosition + mHttpClient.mContentLength;
         CLOG(kChannel, LogLevels::Info, "Download: setup http client" << CLOG_VAR(mTotalLenght)
                                                                       << CLOG_VAR(starting_position));
         if (mHttpClient.mResponseOk) {
-            (mCurrentIndex == -1 ? mExtension : mExtensions[static_cast<std::size_t>(mCurrentIndex)]) =
+            const int index = mCurrentIndex;
+            (index == -1 ? mExtension : mExtensions[static_cast<std::size_t>(index)]) =
                 mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
             Transfer(output);
@@ -230,6 +257,18 @@ std::int64_t BackgroundDownloader::ChooseStart(const DownloadRequest& inMsg, con
     return 0;
 }
 
+// The server sends the whole file although a part was asked for: what is on
+// disk goes, and the body is written from the first byte.
+std::int64_t BackgroundDownloader::RestartAtZero(std::fstream& ioFile, const fs::path& inPath)
+{
+    CLOG(kChannel, LogLevels::Info, "Download (restart): the server sends the whole file");
+    ioFile.close();
+    ioFile.open(inPath.string(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    mSize = 0;
+    mProgress = 0.0;
+    return 0;
+}
+
 void BackgroundDownloader::Transfer(std::ostream& ioFile)
 {
     while (mHttpClient.HasBytesToRead()) {
@@ -239,7 +278,7 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile)
             break;
         }
         mProgress = mHttpClient.mProgressFraction.load();
-        mSize = mHttpClient.mPosition;
+        mSize = mHttpClient.mPosition.load();
         if (mKeepRunning.exchange(1) == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
             mStatus = kPaused;
@@ -273,11 +312,11 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
         }
         return;
     }
-    mStatus = result;
     if (result == kFailed && fs::exists(inPath)) {
         CLOG(kChannel, LogLevels::Notice, "Download failed, remove file " << inPath);
         fs::remove(inPath);
     }
+    mStatus = result; // last: whoever sees it finds the file already gone
 }
 
 int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs::path& inPath, int inIndex)

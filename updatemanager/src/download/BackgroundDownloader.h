@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace Corvane::UpdateManager {
 // background task: resumes or restarts partial files, can be paused from
 // another thread, and verifies size and MD5 at the end. It publishes its
 // state in atomics that the caller polls; it sends no events.
+// Threads: the caller (the thread that drives the update manager) starts and
+// pauses; the task writes the progress values while the window and the
+// manager read them. The caller waits for the task before it writes anything
+// the task reads.
 class BackgroundDownloader
 {
 public:
@@ -50,20 +55,22 @@ public:
     double GetOverallProgress() const;
 
     std::future<void> mTask;
-    std::atomic<int> mKeepRunning{0};
-    std::atomic<double> mProgress{0.0};
-    std::atomic<int> mStatus{kNotStarted};
+    std::atomic<int> mKeepRunning{0}; // written by the caller (0) and the task (back to 1)
+    std::atomic<double> mProgress{0.0}; // written by the task, and by the caller before it starts
+    std::atomic<int> mStatus{kNotStarted}; // written by the task, and by the caller before it starts
     HttpClient mHttpClient;
-    std::int64_t mSize = 0;
-    std::int64_t mTotalLenght = 0;
+    std::atomic<std::int64_t> mSize{0}; // written by the task, and by the caller before it starts
+    std::atomic<std::int64_t> mTotalLenght{0}; // written by the task, and by the caller before it starts
+    // The task writes the checksums and extensions; read them once mStatus is 4.
     std::string mComputedChecksum;
     std::vector<std::string> mComputedChecksums;
     std::string mExtension;
     std::vector<std::string> mExtensions;
+    // Written by the caller before the task starts; constant while it runs.
     std::vector<DownloadRequest> mRequests;
-    int mCurrentIndex = -1;
-    std::int64_t mTotalExpectedSize = 0;
-    std::vector<std::string> mSkippedHashes;
+    std::atomic<int> mCurrentIndex{-1}; // written by the task, and by the caller before it starts
+    std::int64_t mTotalExpectedSize = 0; // written by the caller before the task starts
+    std::vector<std::string> mSkippedHashes; // caller's thread only
 
 private:
     void StopTask();
@@ -71,7 +78,9 @@ private:
     void DownloadOne(const DownloadRequest& inMsg);
     std::int64_t ChooseStart(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
                              std::int64_t inFileSize);
+    std::int64_t RestartAtZero(std::fstream& ioFile, const boost::filesystem::path& inPath);
     void Transfer(std::ostream& ioFile);
+    void ForgetEarlierRun();
     void FinishTransfer(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
                         std::int64_t inElapsedMs);
     int VerifyDownload(const DownloadRequest& inMsg, const boost::filesystem::path& inPath, int inIndex);

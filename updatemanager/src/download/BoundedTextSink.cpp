@@ -11,6 +11,9 @@ BoundedTextSink::BoundedTextSink(std::size_t inLimit)
 
 std::string BoundedTextSink::Text() const
 {
+    if (mUnfinished) {
+        return mHead + "\n[more bytes not read]";
+    }
     if (mTotal <= mHead.size()) {
         return mHead;
     }

@@ -9,11 +9,13 @@
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
 #include <Poco/URI.h>
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -74,6 +76,7 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     mResult = kResultNone;
     mProgressFraction = 0.0;
     mNbBytes = 0;
+    mPosition = std::max<std::int64_t>(0, mStartPosition);
 
     std::string url = inUrl;
     bool secure = boost::algorithm::istarts_with(url, "https://");
@@ -164,13 +167,19 @@ std::string HttpClient::ResponseDump() const
 void HttpClient::JudgeResponseHead(const std::string& inTarget)
 {
     CLOG(kWeb, LogLevels::Debug, "Response Header: " << ResponseDump());
-    const std::string length = mResponse.get(::Poco::Net::HTTPMessage::CONTENT_LENGTH, "");
-    mContentLength = length.empty() ? -1 : ::Poco::NumberParser::parse64(length);
-    if (mContentLength == -1) {
-        CLOG(kWeb, LogLevels::Warning, "ContentLength not found in response of request " << inTarget);
+    const int status = mResponse.getStatus();
+    mResponseOk = IsAccepted(status);
+    if (mResponseOk && status != ::Poco::Net::HTTPResponse::HTTP_PARTIAL_CONTENT && mStartPosition >= 1) {
+        // The server ignored the Range: the body is the whole resource.
+        CLOG(kWeb, LogLevels::Warning, "Range ignored in response of request " << inTarget);
+        mStartPosition = 0;
+        mPosition = 0;
     }
-    mResponseOk = IsAccepted(mResponse.getStatus());
-    if (mResponse.getStatus() == ::Poco::Net::HTTPResponse::HTTP_REQUESTED_RANGE_NOT_SATISFIABLE) {
+    ReadContentLength(inTarget);
+    if (status == ::Poco::Net::HTTPResponse::HTTP_PARTIAL_CONTENT) {
+        JudgePartialContent();
+    }
+    if (status == ::Poco::Net::HTTPResponse::HTTP_REQUESTED_RANGE_NOT_SATISFIABLE) {
         JudgeRangeNotSatisfiable();
     }
     if (!mResponseOk) {
@@ -179,6 +188,33 @@ void HttpClient::JudgeResponseHead(const std::string& inTarget)
     ReadContentDisposition();
     if (mContentLength != -1) {
         UpdateProgressFraction();
+    }
+}
+
+void HttpClient::ReadContentLength(const std::string& inTarget)
+{
+    const std::string length = mResponse.get(::Poco::Net::HTTPMessage::CONTENT_LENGTH, "");
+    if (length.empty()) {
+        mContentLength = -1;
+        CLOG(kWeb, LogLevels::Warning, "ContentLength not found in response of request " << inTarget);
+        return;
+    }
+    const std::optional<std::int64_t> parsed = ParseContentLength(length, mStartPosition);
+    if (!parsed) {
+        throw ::Poco::SyntaxException("Bad Content-Length", length);
+    }
+    mContentLength = *parsed;
+}
+
+// A part of the resource is written where it belongs only when it begins
+// where the request asked it to.
+void HttpClient::JudgePartialContent()
+{
+    const std::string range = mResponse.get("Content-Range", "");
+    const std::optional<ContentRange> parsed = ParseContentRange(range);
+    if (!parsed || parsed->first != std::max<std::int64_t>(0, mStartPosition)) {
+        CLOG(kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
+        mResponseOk = false;
     }
 }
 
@@ -206,8 +242,14 @@ void HttpClient::DrainRefusedResponse(const std::string& inTarget)
     BoundedTextSink sink(kRefusedBodyLimit);
     std::ostream text(&sink);
     text << ResponseDump();
-    while (HasBytesToRead()) {
+    // Only what the log line keeps is read: the body may never end.
+    while (HasBytesToRead() && !sink.Full()) {
         Read(text);
+    }
+    if (mResponseStream != nullptr) {
+        mResponseStream = nullptr;
+        CloseSocket(*mSession);
+        sink.MarkUnfinished();
     }
     mResult = kResultRefused;
     CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << sink.Text());

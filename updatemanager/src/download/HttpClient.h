@@ -16,8 +16,10 @@ namespace Corvane::UpdateManager {
 class DirectBodyReader;
 
 // One HTTP or HTTPS GET at a time, optionally from a byte offset; the caller
-// pulls the body in chunks of at most 8192 bytes. Other threads may read the
-// progress values while the body is read.
+// pulls the body in chunks of at most 8192 bytes. One thread drives a request
+// (Get, HasBytesToRead, Read); other threads may read the atomic progress
+// values while the body is read. When a request that asked for a range is
+// answered with the whole resource, mStartPosition is 0 after Get.
 class HttpClient
 {
 public:
@@ -52,11 +54,13 @@ public:
     std::istream* mResponseStream = nullptr;
     char mBuffer[kBufferSize];
     std::int64_t mNbBytes = 0;
-    std::atomic<double> mProgressFraction{0.0};
-    std::atomic<std::int64_t> mPosition{0};
+    std::atomic<double> mProgressFraction{0.0}; // written by the driving thread
+    std::atomic<std::int64_t> mPosition{0}; // written by the driving thread
     int mResult = kResultNone;
     bool mResponseOk = false;
-    std::atomic<std::int64_t> mContentLength{0};
+    std::atomic<std::int64_t> mContentLength{0}; // written by the driving thread
+    // Written by the driving thread: by the caller before Get, and by Get
+    // back to 0 when the server answers a Range with the whole resource.
     std::atomic<std::int64_t> mStartPosition{0};
     std::string mFileExtension;
 
@@ -66,6 +70,8 @@ private:
     void SendRequest(const std::string& inTarget, const std::string& inUserInfo,
                      const std::map<std::string, std::string>& inHeaders);
     void JudgeResponseHead(const std::string& inTarget);
+    void ReadContentLength(const std::string& inTarget);
+    void JudgePartialContent();
     void JudgeRangeNotSatisfiable();
     void DrainRefusedResponse(const std::string& inTarget);
     void ReadContentDisposition();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace Corvane::UpdateManager {
@@ -29,6 +30,44 @@ std::vector<std::string> SplitAtSemicolonsAndSpaces(const std::string& inText)
         }
     }
     return pieces;
+}
+
+bool IsBlank(char inChar)
+{
+    return inChar == ' ' || inChar == '\t';
+}
+
+// Reads the decimal digits at ioPos into outValue; false without a digit or
+// when the number does not fit in a signed 64-bit value.
+bool ReadDecimal(const std::string& inText, std::size_t& ioPos, std::int64_t& outValue)
+{
+    const std::size_t begin = ioPos;
+    std::int64_t value = 0;
+    for (; ioPos < inText.size() && inText[ioPos] >= '0' && inText[ioPos] <= '9'; ++ioPos) {
+        const int digit = inText[ioPos] - '0';
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    outValue = value;
+    return ioPos > begin;
+}
+
+bool ReadLiteral(const std::string& inText, std::size_t& ioPos, char inChar)
+{
+    if (ioPos < inText.size() && inText[ioPos] == inChar) {
+        ++ioPos;
+        return true;
+    }
+    return false;
+}
+
+void SkipBlanks(const std::string& inText, std::size_t& ioPos)
+{
+    while (ioPos < inText.size() && IsBlank(inText[ioPos])) {
+        ++ioPos;
+    }
 }
 
 } // namespace
@@ -89,6 +128,49 @@ std::string FileNameFromContentDisposition(const std::string& inValue)
         }
     }
     return {};
+}
+
+std::optional<std::int64_t> ParseContentLength(const std::string& inValue, std::int64_t inStart)
+{
+    std::size_t pos = 0;
+    std::int64_t length = 0;
+    SkipBlanks(inValue, pos);
+    if (!ReadDecimal(inValue, pos, length)) {
+        return std::nullopt;
+    }
+    SkipBlanks(inValue, pos);
+    if (pos != inValue.size()) {
+        return std::nullopt;
+    }
+    if (inStart > 0 && length > std::numeric_limits<std::int64_t>::max() - inStart) {
+        return std::nullopt;
+    }
+    return length;
+}
+
+std::optional<ContentRange> ParseContentRange(const std::string& inValue)
+{
+    std::size_t pos = 0;
+    SkipBlanks(inValue, pos);
+    if (!boost::algorithm::istarts_with(inValue.substr(pos), "bytes")) {
+        return std::nullopt;
+    }
+    pos += 5;
+    const std::size_t unitEnd = pos;
+    SkipBlanks(inValue, pos);
+    ContentRange range;
+    if (pos == unitEnd || !ReadDecimal(inValue, pos, range.first) || !ReadLiteral(inValue, pos, '-') ||
+        !ReadDecimal(inValue, pos, range.last) || !ReadLiteral(inValue, pos, '/')) {
+        return std::nullopt;
+    }
+    if (!ReadLiteral(inValue, pos, '*') && !ReadDecimal(inValue, pos, range.total)) {
+        return std::nullopt;
+    }
+    SkipBlanks(inValue, pos);
+    if (pos != inValue.size() || range.last < range.first || (range.total != -1 && range.last >= range.total)) {
+        return std::nullopt;
+    }
+    return range;
 }
 
 } // namespace Corvane::UpdateManager

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Corvane::UpdateManager {
@@ -16,5 +18,22 @@ std::string ExtensionOfName(const std::string& inName);
 
 // The file name of a Content-Disposition value, or empty.
 std::string FileNameFromContentDisposition(const std::string& inValue);
+
+// The length a non-empty Content-Length value announces for a body that
+// starts at byte inStart of its resource: a plain decimal number (blanks
+// around it allowed) whose end, inStart + length, fits in a signed 64-bit
+// value. Nothing for any other value.
+std::optional<std::int64_t> ParseContentLength(const std::string& inValue, std::int64_t inStart);
+
+// A Content-Range value "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*".
+struct ContentRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::int64_t total = -1; // -1 when the server gives "*"
+};
+
+// The byte range a Content-Range value names; nothing when it names no
+// satisfiable range (a "*" range, last before first, last past the total).
+std::optional<ContentRange> ParseContentRange(const std::string& inValue);
 
 } // namespace Corvane::UpdateManager
