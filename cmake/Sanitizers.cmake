@@ -1,0 +1,12 @@
+# Optional sanitizer builds (a build folder of their own, e.g. build-asan):
+#   -DUPDATER_SANITIZE=address,undefined   or   -DUPDATER_SANITIZE=thread
+# Every report ends the program, so a test that triggers one fails.
+set(UPDATER_SANITIZE "" CACHE STRING
+    "Sanitizers for every target, e.g. address,undefined or thread (empty: none)")
+
+if(UPDATER_SANITIZE)
+  set(UPDATER_SANITIZE_FLAGS
+      -fsanitize=${UPDATER_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${UPDATER_SANITIZE_FLAGS})
+  add_link_options(-fsanitize=${UPDATER_SANITIZE})
+endif()
