@@ -1,6 +1,8 @@
 # Optional sanitizer builds (a build folder of their own, e.g. build-asan):
 #   -DUPDATER_SANITIZE=address,undefined   or   -DUPDATER_SANITIZE=thread
-# Every report ends the program, so a test that triggers one fails.
+# Every report ends the program, so a test that triggers one fails. Included
+# after the JUCE library is defined: JUCE stays as in build/ (a ccache hit),
+# and our code hands it nothing across threads.
 set(UPDATER_SANITIZE "" CACHE STRING
     "Sanitizers for every target, e.g. address,undefined or thread (empty: none)")
 

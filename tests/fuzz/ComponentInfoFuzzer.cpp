@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace Corvane::UpdateManager;
@@ -39,12 +41,30 @@ UpdateManager& Manager()
     return *sManager;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
+void ReadInfo(const std::uint8_t* inData, std::size_t inSize)
 {
     UpdateManager& manager = Manager();
     FuzzSupport::WriteFile(FuzzSupport::ScratchFolder() / "Install" / "engine.info", inData, inSize);
     manager.RefreshProduct(kKey);
+}
+
+} // namespace
+
+// Makes sure the manager still reads the file for the component set here.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const std::uint8_t kInfo[] = "Engine\n42\n";
+    ReadInfo(kInfo, sizeof kInfo - 1);
+    const auto& components = Manager().GetProduct(kKey).mInstaller.mInstallComponents;
+    if (components.size() != 1 || components.front().installedHash != "42") {
+        std::fprintf(stderr, "the component's .info file is no longer read\n");
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
+{
+    ReadInfo(inData, inSize);
     return 0;
 }
