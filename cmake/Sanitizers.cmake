@@ -10,5 +10,7 @@ if(UPDATER_SANITIZE)
   set(UPDATER_SANITIZE_FLAGS
       -fsanitize=${UPDATER_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${UPDATER_SANITIZE_FLAGS})
+  # GCC's instrumentation makes std::regex and std::function warn falsely.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=${UPDATER_SANITIZE})
 endif()

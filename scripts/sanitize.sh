@@ -29,17 +29,20 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DUPDATER_SANITIZE="$sanitizers" -DUPDATER_TEST_PROGRAMS="$(IFS=';'; echo "${programs[*]}")"
 cmake --build "$build" --parallel "$(nproc)" --target "${programs[@]}"
 
-# Reports go to files as well as ending the program, so that a report in a
-# child process whose exit status a test does not look at still fails the job.
+# Reports go to files, so that a report in a child process whose exit status
+# a test does not look at still fails the job. AddressSanitizer and
+# UndefinedBehaviorSanitizer end the program at the first report;
+# ThreadSanitizer lets it run on (stopping it at once can leave a thread
+# that is never joined) and exits with status 66.
 reports="$PWD/$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 suppressions="$PWD/tests/sanitizers"
-common="halt_on_error=1:log_path=$reports/report:log_exe_name=1"
-export ASAN_OPTIONS="$common:detect_leaks=1"
+logs="log_path=$reports/report:log_exe_name=1"
+export ASAN_OPTIONS="$logs:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="$common:print_stacktrace=1"
-export TSAN_OPTIONS="$common:suppressions=$suppressions/tsan.supp:second_deadlock_stack=1"
+export UBSAN_OPTIONS="$logs:print_stacktrace=1"
+export TSAN_OPTIONS="$logs:suppressions=$suppressions/tsan.supp:second_deadlock_stack=1"
 
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 600) || status=$?
