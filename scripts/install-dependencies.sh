@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev googletest
   openssl ca-certificates nginx-light curl bc iproute2
   xvfb xdotool x11-apps imagemagick
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# One command from a fresh Debian 12 machine to a full test run.
+# One command from a fresh Debian 12 machine to a full test run: the suites,
+# then the sanitizer builds and a short fuzzing run of every parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
 bash scripts/build.sh
-cd build
-ctest --output-on-failure --timeout 300
+(cd build && ctest --output-on-failure --timeout 300)
+bash scripts/sanitize.sh asan
+bash scripts/sanitize.sh tsan
+bash scripts/fuzz.sh 15

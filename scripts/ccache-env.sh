@@ -1,0 +1,7 @@
+# Sourced by the build scripts: ccache settings shared by every build folder.
+# JUCE stamps build times into its objects; without this ccache never hits.
+export CCACHE_SLOPPINESS=time_macros
+# Paths relative to the checkout and no build folder in the hash, so a fresh
+# clone (or another work tree, or another build folder) hits the same entries.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang into build-fuzz/ and
+# runs each for SECONDS (default 60), starting from its seeds in
+# tests/fuzz/corpus/<target>/. Fails on any finding: a crash, a sanitizer
+# report, a leak, or an input that takes longer than 10 s. Findings are kept
+# in build-fuzz/findings/<target>/, each run's log in build-fuzz/fuzz-<target>.log.
+# Usage: fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+source scripts/ccache-env.sh
+build=build-fuzz
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DUPDATER_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build "$build" --parallel "$(nproc)" --target fuzzers
+
+failed=()
+for seeds in tests/fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  # New inputs go to the build folder's corpus, which grows from run to run;
+  # the seeds in the repository stay as they are.
+  corpus="$build/corpus/$target"
+  findings="$build/findings/$target/"
+  log="$build/fuzz-$target.log"
+  mkdir -p "$corpus" "$findings"
+  status=0
+  # Inputs of at most 4 KiB: Boost's JSON parser recurses once per nesting
+  # level and runs out of stack past about ten thousand levels, until the
+  # JSON readers refuse deep nesting before parsing.
+  "$build/bin/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$findings" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz_$target: ${executions:-?} executions in ${seconds} s"
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$log"
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Fuzzing found faults in: ${failed[*]} (inputs in $build/findings/)" >&2
+  exit 1
+fi
