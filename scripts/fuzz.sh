@@ -25,10 +25,7 @@ for seeds in tests/fuzz/corpus/*/; do
   log="$build/fuzz-$target.log"
   mkdir -p "$corpus" "$findings"
   status=0
-  # Inputs of at most 4 KiB: Boost's JSON parser recurses once per nesting
-  # level and runs out of stack past about ten thousand levels, until the
-  # JSON readers refuse deep nesting before parsing.
-  "$build/bin/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$findings" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   echo "fuzz_$target: ${executions:-?} executions in ${seconds} s"

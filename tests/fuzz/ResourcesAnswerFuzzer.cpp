@@ -1,5 +1,6 @@
-// The resources server's answer: JSON text into a property tree, then every
-// entry of its "resources" list into a product description.
+// The resources server's answer: JSON text into a property tree through the
+// client's own reader, then every entry of its "resources" list into a product description.
+#include "common/ReadJson.h"
 #include "updatemanager/src/product/ProductDescription.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     std::istringstream text(std::string(reinterpret_cast<const char*>(inData), inSize));
     boost::property_tree::ptree answer;
     try {
-        boost::property_tree::read_json(text, answer);
+        Corvane::ReadJson(text, answer);
     } catch (const boost::property_tree::json_parser_error&) {
         return 0;
     }
