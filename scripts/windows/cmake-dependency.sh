@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures, builds and installs one CMake-built dependency for Windows:
+# static, at the dependencies' optimisation level, into $DEPS_PREFIX.
+# Usage: cmake-dependency.sh <source-dir> <build-dir> [cmake options...]
+# Needs TOOLCHAIN_FILE, DEPS_PREFIX, OPT_FLAGS and JOBS (build-dependencies.sh).
+set -euo pipefail
+
+source_dir=$1 build_dir=$2
+shift 2
+
+cmake -S "$source_dir" -B "$build_dir" -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
+  -DUPDATER_WIN64_DEPS="$DEPS_PREFIX" \
+  -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$OPT_FLAGS -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="$OPT_FLAGS -DNDEBUG" \
+  -DBUILD_SHARED_LIBS=OFF \
+  "$@" >"$build_dir.configure.log"
+cmake --build "$build_dir" --parallel "$JOBS" >"$build_dir.build.log"
+cmake --install "$build_dir" >/dev/null
