@@ -8,7 +8,8 @@ set -euo pipefail
 source_dir=$1 build_dir=$2
 shift 2
 
-cmake -S "$source_dir" -B "$build_dir" -Wno-dev \
+"$SCRIPTS/run-logged.sh" "$build_dir.configure.log" \
+  cmake -S "$source_dir" -B "$build_dir" -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
   -DUPDATER_WIN64_DEPS="$DEPS_PREFIX" \
   -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
@@ -16,6 +17,6 @@ cmake -S "$source_dir" -B "$build_dir" -Wno-dev \
   -DCMAKE_C_FLAGS_RELEASE="$OPT_FLAGS -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELEASE="$OPT_FLAGS -DNDEBUG" \
   -DBUILD_SHARED_LIBS=OFF \
-  "$@" >"$build_dir.configure.log"
-cmake --build "$build_dir" --parallel "$JOBS" >"$build_dir.build.log"
-cmake --install "$build_dir" >/dev/null
+  "$@"
+"$SCRIPTS/run-logged.sh" "$build_dir.build.log" cmake --build "$build_dir" --parallel "$JOBS"
+"$SCRIPTS/run-logged.sh" "$build_dir.install.log" cmake --install "$build_dir"
