@@ -34,7 +34,7 @@ source_version() {
   dpkg-query -W -f='${source:Version}' "$1"
 }
 
-# dependency, its source package's version, the Linux package it mirrors
+# Each dependency at the source version of the Linux package it mirrors.
 declare -A VERSIONS=(
   [openssl]=$(source_version libssl-dev)
   [poco]=$(source_version libpoco-dev)

@@ -9,10 +9,11 @@ source_dir="$work/openssl"
 cd "$source_dir"
 # The configuration folder is compiled in; an admin-only folder, so no user
 # can plant a configuration file that every process using the library loads.
-./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- \
+"$SCRIPTS/run-logged.sh" "$work/openssl.configure.log" \
+  ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- \
   no-shared no-tests \
   --prefix="$DEPS_PREFIX" --libdir=lib \
   --openssldir="C:/Program Files/Common Files/SSL" \
-  $OPT_FLAGS >"$work/openssl.configure.log"
-make -j"$JOBS" build_libs >"$work/openssl.build.log"
-make install_dev >/dev/null
+  $OPT_FLAGS
+"$SCRIPTS/run-logged.sh" "$work/openssl.build.log" make -j"$JOBS" build_libs
+"$SCRIPTS/run-logged.sh" "$work/openssl.install.log" make install_dev
