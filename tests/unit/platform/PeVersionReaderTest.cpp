@@ -138,6 +138,7 @@ TEST(FileVersion, MissingFileOrFolderHasNoVersion)
     EXPECT_FALSE(ReadFixedFileVersion(NarrowToWide((folder.Path() / "missing.exe").string()), version));
 }
 
+#ifndef _WIN32 // on Windows these libraries are read by the system's reader too (windows/VersionResourceTest)
 // zlib1.dll as Debian ships it for MinGW: a Windows library built by others.
 class ThirdPartyLibrary : public ::testing::Test
 {
@@ -170,3 +171,4 @@ TEST_F(ThirdPartyLibrary, ReadsTheVersionOfZlibForWindows)
         EXPECT_EQ(Dotted(version), mUpstreamVersion + ".0") << file;
     }
 }
+#endif
