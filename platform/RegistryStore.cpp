@@ -175,9 +175,10 @@ bool ReadTypedHex(const std::wstring& inData, bool inUnicode, bool& outIsString,
 // Bytes the text takes as UTF-16 with its terminator.
 std::size_t Utf16Bytes(const std::wstring& inText)
 {
-    std::size_t units = 1;
-    for (const wchar_t unit : inText) {
-        units += static_cast<char32_t>(unit) > 0xFFFF ? 2 : 1;
+    std::size_t units = inText.size() + 1;
+    if constexpr (sizeof(wchar_t) > 2) { // one unit a character: count the pairs
+        units += std::count_if(inText.begin(), inText.end(),
+                               [](wchar_t inChar) { return (static_cast<char32_t>(inChar) >> 16) != 0; });
     }
     return units * 2;
 }

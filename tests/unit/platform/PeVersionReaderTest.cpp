@@ -29,13 +29,6 @@ bool Read(const std::string& inBytes)
     return Read(inBytes, ignored);
 }
 
-std::string Dotted(const FixedFileVersion& inVersion)
-{
-    std::ostringstream text;
-    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
-         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
-    return text.str();
-}
 
 } // namespace
 
@@ -139,6 +132,16 @@ TEST(FileVersion, MissingFileOrFolderHasNoVersion)
 }
 
 #ifndef _WIN32 // on Windows these libraries are read by the system's reader too (windows/VersionResourceTest)
+namespace {
+std::string Dotted(const FixedFileVersion& inVersion)
+{
+    std::ostringstream text;
+    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
+         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
+    return text.str();
+}
+} // namespace
+
 // zlib1.dll as Debian ships it for MinGW: a Windows library built by others.
 class ThirdPartyLibrary : public ::testing::Test
 {

@@ -43,6 +43,9 @@ struct SpawnCase {
     const char* what;
     bool quoteProgram;
     Arguments arguments; // after the program
+    // Where the system's own split (CommandLineToArgvW) parts from the C
+    // runtime's on Windows: what it gives after the program; empty when the same.
+    Arguments windowsSystemSplit = {};
 };
 
 void PrintTo(const SpawnCase& inCase, std::ostream* ioOut) { *ioOut << inCase.what; }
@@ -60,8 +63,16 @@ TEST_P(SpawnRoundTrip, ChildReceivesTheSplitOfTheJoinedLine)
     line.insert(line.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     ASSERT_EQ(SpawnAndWait(Program(), line), 0);
     const Arguments expected = SplitCommandLine(JoinCommandLine(line));
-    EXPECT_EQ(TestSupport::ReadLines(mSystemRecord), expected) << "the system's argument list";
     EXPECT_EQ(TestSupport::ReadLines(mRecord), expected) << "main's arguments";
+    Arguments expectedBySystem = expected;
+#ifdef _WIN32
+    if (!GetParam().windowsSystemSplit.empty()) {
+        expectedBySystem.resize(1);
+        const Arguments& rest = GetParam().windowsSystemSplit;
+        expectedBySystem.insert(expectedBySystem.end(), rest.begin(), rest.end());
+    }
+#endif
+    EXPECT_EQ(TestSupport::ReadLines(mSystemRecord), expectedBySystem) << "the system's argument list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpawnRoundTrip, ::testing::Values(
@@ -72,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpawnRoundTrip, ::testing::Values(
     SpawnCase{"backslashes before a quote halve", true, {"a\\\\\"b c\""}},
     SpawnCase{"backslashes elsewhere stay", true, {"a\\\\b", "C:\\dir\\"}},
     SpawnCase{"empty quotes are an empty argument", true, {"\"\"", "z"}},
+    // The runtime gives a"b c, then d; the system ends the quotes at the doubled quote.
+    SpawnCase{"doubled quote inside quotes", true, {"\"a\"\"b c\"", "d"}, {"a\"b", "c d"}},
     SpawnCase{"an empty element vanishes", true, {"", "z"}},
     SpawnCase{"disable flag last", true, {"myarg1", "--disable-auto-update"}}));
 
@@ -88,8 +101,14 @@ TEST_P(SpawnExitCode, ComesBack)
     EXPECT_EQ(SpawnAndWait(Program(), {QuotedProgram()}), GetParam().expected);
 }
 
+#ifdef _WIN32
+constexpr int kExitCode256 = 256; // Windows keeps every bit of the code
+#else
+constexpr int kExitCode256 = 0; // POSIX keeps its low 8 bits
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Codes, SpawnExitCode, ::testing::Values(
-    ExitCase{"0", 0}, ExitCase{"1", 1}, ExitCase{"3", 3}, ExitCase{"255", 255}));
+    ExitCase{"0", 0}, ExitCase{"1", 1}, ExitCase{"3", 3}, ExitCase{"255", 255}, ExitCase{"256", kExitCode256}));
 
 TEST_F(SpawnAndWaitTest, ProgramThatCannotStartFails)
 {
