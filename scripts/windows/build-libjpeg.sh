@@ -17,5 +17,6 @@ typedef unsigned char boolean;
 C
 "$SCRIPTS/cmake-dependency.sh" "$source_dir" "$work/libjpeg-build" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-  -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include
+  -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR="$DEPS_PREFIX/lib" \
+  -DCMAKE_INSTALL_INCLUDEDIR="$DEPS_PREFIX/include"
 install -m 644 "$source_dir/jpegint.h" "$DEPS_PREFIX/include/"

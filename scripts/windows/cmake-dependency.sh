@@ -8,6 +8,8 @@ set -euo pipefail
 source_dir=$1 build_dir=$2
 shift 2
 rm -rf "$build_dir"
+# Relative paths given to CMake resolve against the current folder: make it ours.
+cd "$(dirname "$build_dir")"
 
 "$SCRIPTS/run-logged.sh" "$build_dir.configure.log" \
   cmake -S "$source_dir" -B "$build_dir" -Wno-dev \
