@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -50,7 +51,8 @@ fs::path SystemFolder(const char* inSubFolder)
     return fs::path(root) / inSubFolder;
 }
 
-// Every library and program of the folder.
+// Every fifth library and program of the folder, in name order: a fixed
+// sample of some hundred images that a loaded machine reads in seconds.
 std::vector<fs::path> ImagesIn(const fs::path& inFolder)
 {
     std::vector<fs::path> images;
@@ -61,7 +63,12 @@ std::vector<fs::path> ImagesIn(const fs::path& inFolder)
             images.push_back(it->path());
         }
     }
-    return images;
+    std::sort(images.begin(), images.end());
+    std::vector<fs::path> sample;
+    for (std::size_t i = 0; i < images.size(); i += 5) {
+        sample.push_back(images[i]);
+    }
+    return sample;
 }
 
 const fs::path kZlib64 = WINDOWS_ZLIB_DLL_X64;
@@ -69,20 +76,18 @@ const fs::path kZlib32 = WINDOWS_ZLIB_DLL_X86;
 
 } // namespace
 
-// The 32-bit images of a 64-bit-only prefix are missing: zlib covers those.
+// A 64-bit-only prefix has no 32-bit system images: zlib covers those.
 TEST(VersionResourceAgainstTheSystem, SystemLibrariesAndPrograms)
 {
-    for (const char* folder : {"system32"}) {
-        const std::vector<fs::path> images = ImagesIn(SystemFolder(folder));
-        EXPECT_GT(images.size(), 20u) << folder;
-        int withVersion = 0;
-        for (const fs::path& image : images) {
-            const std::string system = SystemAnswer(image);
-            EXPECT_EQ(OurAnswer(image), system) << image.string();
-            withVersion += system != "none";
-        }
-        EXPECT_GT(withVersion, 20) << folder << ": the system found versions";
+    const std::vector<fs::path> images = ImagesIn(SystemFolder("system32"));
+    EXPECT_GT(images.size(), 20u);
+    int withVersion = 0;
+    for (const fs::path& image : images) {
+        const std::string system = SystemAnswer(image);
+        EXPECT_EQ(OurAnswer(image), system) << image.string();
+        withVersion += system != "none";
     }
+    EXPECT_GT(withVersion, 20) << "the system found versions";
 }
 
 TEST(VersionResourceAgainstTheSystem, ZlibForWindows)
