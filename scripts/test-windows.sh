@@ -4,5 +4,9 @@
 # build-win64/wine-prefix). Arguments go to ctest, e.g. -R unit_platform.
 # Build first with scripts/build-windows.sh.
 set -euo pipefail
-cd "$(dirname "$0")/../build-win64"
+cd "$(dirname "$0")/.."
+
+# Make the Wine prefix first, so that no test's time limit pays for it.
+scripts/windows/wine-run.sh --prefix build-win64/wine-prefix cmd /c ver >/dev/null
+cd build-win64
 ctest --output-on-failure "$@"

@@ -8,7 +8,7 @@ set -euo pipefail
 
 prefix=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/updater-wine64}
 if [ "${1:-}" = "--prefix" ]; then
-  prefix=$2
+  prefix=$(realpath -m "$2") # Wine wants an absolute path
   shift 2
 fi
 if [ $# -eq 0 ]; then
@@ -26,10 +26,12 @@ make_prefix() {
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wine wineboot --init >/dev/null 2>&1
     # Programs see Windows 10, as on the machines the updater is made for.
-    wine winecfg /v win10 >/dev/null 2>&1
-    wineserver --wait
+    if ! { wine wineboot --init && wine winecfg /v win10 && wineserver --wait; } \
+        >"$WINEPREFIX.log" 2>&1; then
+      echo "Cannot make the Wine prefix $WINEPREFIX (see $WINEPREFIX.log)" >&2
+      exit 1
+    fi
   fi
   flock -u 9
 }
