@@ -22,6 +22,8 @@ target_link_libraries(Foundation PUBLIC ZLIB::ZLIB)
 CMAKE
 sed -i '1i include(CMakeFindDependencyMacro)\nfind_dependency(ZLIB REQUIRED)' \
     Foundation/cmake/PocoFoundationConfig.cmake
+# JSON is not built; Util's package must not ask for it.
+sed -i '/find_dependency(PocoJSON)/d' Util/cmake/PocoUtilConfig.cmake
 echo '#include <zlib.h>' >Foundation/include/Poco/zlib.h
 echo '#include <zconf.h>' >Foundation/include/Poco/zconf.h
 
