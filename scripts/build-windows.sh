@@ -8,6 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 deps=$(scripts/windows/build-dependencies.sh | tail -n 1)
+# Other dependency builds (new versions): find everything again.
+if [ -f build-win64/CMakeCache.txt ] &&
+   ! grep -qxF "UPDATER_WIN64_DEPS:PATH=$deps" build-win64/CMakeCache.txt; then
+  rm build-win64/CMakeCache.txt
+fi
 
 # The same ccache settings as the Linux build (see scripts/build.sh).
 export CCACHE_SLOPPINESS=time_macros
