@@ -10,6 +10,10 @@ int main(int argc, char* argv[])
 {
     Corvane::Platform::RecordMainArguments(argc, argv);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+#if JUCE_WINDOWS
+    juce::JUCEApplicationBase::main(); // JUCE takes no argument list on Windows
+#else
     juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+#endif
     return Corvane::Updater::RelaunchProduct();
 }

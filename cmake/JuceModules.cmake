@@ -1,5 +1,21 @@
 # JUCE is compiled once, as a static library, for the updater and the tests.
-find_package(JUCE 7.0.5 REQUIRED CONFIG)
+# The modules and their CMake support come from Debian's juce-modules-source,
+# for both targets; their bundled image libraries are removed there, so the
+# system's libpng and libjpeg are used (on Windows: the dependency cache's).
+if(WIN32)
+  # The host's package: it only describes the module sources, which build
+  # for any target (nothing of it runs at build time).
+  execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH
+      OUTPUT_VARIABLE UPDATER_HOST_MULTIARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+  find_package(JUCE 7.0.5 REQUIRED CONFIG NO_CMAKE_FIND_ROOT_PATH
+      PATHS /usr/lib/${UPDATER_HOST_MULTIARCH}/cmake)
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
+  set(UPDATER_JUCE_IMAGE_LIBRARIES PNG::PNG JPEG::JPEG)
+else()
+  find_package(JUCE 7.0.5 REQUIRED CONFIG)
+  set(UPDATER_JUCE_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 
 set(UPDATER_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
@@ -7,7 +23,7 @@ set(UPDATER_JUCE_MODULES
 
 add_library(juce_modules STATIC)
 target_link_libraries(juce_modules PRIVATE
-    ${UPDATER_JUCE_MODULES} juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    ${UPDATER_JUCE_MODULES} ${UPDATER_JUCE_IMAGE_LIBRARIES})
 
 set(UPDATER_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0

@@ -4,7 +4,8 @@
 
 namespace Corvane::Platform {
 
-// The folders the system asks the OS for. On POSIX (see README, "Folders"):
+// The folders the system asks the OS for: on Windows its known folders, on
+// POSIX (see README, "Folders"):
 //   Profile          $HOME, else the user's home from the password database
 //   Downloads        XDG_DOWNLOAD_DIR (environment, then user-dirs.dirs), else Profile/Downloads
 //   ProgramData      $ProgramData, else /var/lib

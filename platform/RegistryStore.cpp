@@ -172,6 +172,17 @@ bool ReadTypedHex(const std::wstring& inData, bool inUnicode, bool& outIsString,
     return true;
 }
 
+// Bytes the text takes as UTF-16 with its terminator.
+std::size_t Utf16Bytes(const std::wstring& inText)
+{
+    std::size_t units = inText.size() + 1;
+    if constexpr (sizeof(wchar_t) > 2) { // one unit a character: count the pairs
+        units += std::count_if(inText.begin(), inText.end(),
+                               [](wchar_t inChar) { return (static_cast<char32_t>(inChar) >> 16) != 0; });
+    }
+    return units * 2;
+}
+
 } // namespace
 
 bool RegistryStore::AddExport(const std::string& inFileBytes)
@@ -270,6 +281,17 @@ bool RegistryStore::FindString(RegistryRoot inRoot, const std::wstring& inSubKey
     const auto value = key->second.find(Folded(inValueName));
     if (value == key->second.end() || !value->second.mIsString) return false;
     outText = value->second.mText;
+    return true;
+}
+
+bool RegistryStore::FindString(RegistryRoot inRoot, const std::wstring& inSubKey, const std::wstring& inValueName,
+                               std::size_t inMaxBytes, std::wstring& outText) const
+{
+    std::wstring text;
+    if (!FindString(inRoot, inSubKey, inValueName, text) || Utf16Bytes(text) > inMaxBytes) {
+        return false;
+    }
+    outText = text;
     return true;
 }
 

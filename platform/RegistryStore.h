@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -23,6 +24,11 @@ public:
     // the value has another type.
     bool FindString(RegistryRoot inRoot, const std::wstring& inSubKey, const std::wstring& inValueName,
                     std::wstring& outText) const;
+
+    // The same, for a string whose data, terminator included, takes at most
+    // inMaxBytes as UTF-16, as the registry stores it.
+    bool FindString(RegistryRoot inRoot, const std::wstring& inSubKey, const std::wstring& inValueName,
+                    std::size_t inMaxBytes, std::wstring& outText) const;
 
 private:
     struct Value {

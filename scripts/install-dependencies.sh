@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need.
+# Packages named as arguments are installed too (scripts/windows/install-packages.sh).
 # Only missing packages are installed; needs root (or sudo) when any is missing.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PACKAGES=(
   openssl ca-certificates nginx-light curl bc iproute2
   xvfb xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

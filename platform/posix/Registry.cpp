@@ -53,28 +53,13 @@ RegistryStore LoadStore()
     return store;
 }
 
-// Bytes the text takes as UTF-16 with its terminator, as the registry stores it.
-std::size_t Utf16Bytes(const std::wstring& inText)
-{
-    std::size_t units = 1;
-    for (const wchar_t unit : inText) {
-        units += static_cast<char32_t>(unit) > 0xFFFF ? 2 : 1;
-    }
-    return units * 2;
-}
-
 } // namespace
 
 bool ReadRegistryString(RegistryRoot inRoot, const std::wstring& inSubKey, const std::wstring& inValueName,
                         RegistryView /*inView: one store serves both views*/, std::size_t inMaxBytes,
                         std::wstring& outText)
 {
-    std::wstring text;
-    if (!LoadStore().FindString(inRoot, inSubKey, inValueName, text) || Utf16Bytes(text) > inMaxBytes) {
-        return false;
-    }
-    outText = text;
-    return true;
+    return LoadStore().FindString(inRoot, inSubKey, inValueName, inMaxBytes, outText);
 }
 
 } // namespace Corvane::Platform

@@ -10,6 +10,24 @@ namespace fs = boost::filesystem;
 
 namespace TestSupport {
 
+namespace {
+
+// A null value removes the variable (on Windows so does an empty one).
+void SetVariable(const std::string& inName, const char* inValue)
+{
+#ifdef _WIN32
+    _putenv((inName + "=" + (inValue != nullptr ? inValue : "")).c_str());
+#else
+    if (inValue != nullptr) {
+        setenv(inName.c_str(), inValue, 1);
+    } else {
+        unsetenv(inName.c_str());
+    }
+#endif
+}
+
+} // namespace
+
 TempDir::TempDir()
     : mPath(fs::temp_directory_path() / fs::unique_path("updater-test-%%%%-%%%%-%%%%"))
 {
@@ -53,20 +71,12 @@ ScopedEnvironment::ScopedEnvironment(std::string inName, const char* inValue)
         mHadValue = true;
         mOldValue = old;
     }
-    if (inValue != nullptr) {
-        setenv(mName.c_str(), inValue, 1);
-    } else {
-        unsetenv(mName.c_str());
-    }
+    SetVariable(mName, inValue);
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-    if (mHadValue) {
-        setenv(mName.c_str(), mOldValue.c_str(), 1);
-    } else {
-        unsetenv(mName.c_str());
-    }
+    SetVariable(mName, mHadValue ? mOldValue.c_str() : nullptr);
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/PathLimits.h"
 #include "platform/TextConversion.h"
 
 #include "tests/support/TempDir.h"
@@ -23,11 +24,21 @@ TEST(PathExists, AnyKindOfEntryCounts)
 
 TEST(JoinPath, AddsOneSeparatorBetweenNonEmptyParts)
 {
-    EXPECT_EQ(JoinPath(L"/opt/v", L"app.exe"), L"/opt/v/app.exe");
-    EXPECT_EQ(JoinPath(L"/opt/v/", L"app.exe"), L"/opt/v/app.exe");
-    EXPECT_EQ(JoinPath(L"/opt/v", L""), L"/opt/v");
+    const std::wstring separator(1, static_cast<wchar_t>(kPathSeparator));
+    const std::wstring folder = separator + L"opt" + separator + L"v";
+    EXPECT_EQ(JoinPath(folder, L"app.exe"), folder + separator + L"app.exe");
+    EXPECT_EQ(JoinPath(folder + separator, L"app.exe"), folder + separator + L"app.exe");
+    EXPECT_EQ(JoinPath(folder, separator + L"app.exe"), folder + separator + L"app.exe");
+    EXPECT_EQ(JoinPath(folder, L""), folder);
     EXPECT_EQ(JoinPath(L"", L"app.exe"), L"app.exe");
 }
+
+#ifdef _WIN32 // only Windows takes the slash as a separator too
+TEST(JoinPath, SlashCountsAsSeparator)
+{
+    EXPECT_EQ(JoinPath(L"C:/opt/", L"app.exe"), L"C:/opt/app.exe");
+}
+#endif
 
 TEST(EnvironmentValue, NamesMatchWithoutRegardToCaseAndExactWins)
 {

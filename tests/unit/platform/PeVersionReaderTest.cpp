@@ -30,13 +30,6 @@ bool Read(const std::string& inBytes)
     return Read(inBytes, ignored);
 }
 
-std::string Dotted(const FixedFileVersion& inVersion)
-{
-    std::ostringstream text;
-    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
-         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
-    return text.str();
-}
 
 } // namespace
 
@@ -153,6 +146,17 @@ TEST(FileVersion, MissingFileOrFolderHasNoVersion)
     EXPECT_FALSE(ReadFixedFileVersion(NarrowToWide((folder.Path() / "missing.exe").string()), version));
 }
 
+#ifndef _WIN32 // on Windows these libraries are read by the system's reader too (windows/VersionResourceTest)
+namespace {
+std::string Dotted(const FixedFileVersion& inVersion)
+{
+    std::ostringstream text;
+    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
+         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
+    return text.str();
+}
+} // namespace
+
 // zlib1.dll as Debian ships it for MinGW: a Windows library built by others.
 class ThirdPartyLibrary : public ::testing::Test
 {
@@ -185,3 +189,4 @@ TEST_F(ThirdPartyLibrary, ReadsTheVersionOfZlibForWindows)
         EXPECT_EQ(Dotted(version), mUpstreamVersion + ".0") << file;
     }
 }
+#endif

@@ -5,6 +5,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include "tests/support/HostPaths.h"
+
 #include <gtest/gtest.h>
 
 using Strings = std::vector<std::string>;
@@ -13,9 +15,7 @@ TEST(ProcessArguments, StartsWithThisProgram)
 {
     const std::vector<std::string> arguments = Corvane::Platform::ProcessArguments();
     ASSERT_FALSE(arguments.empty());
-    const std::string suffix = "unit_platform";
-    ASSERT_GE(arguments[0].size(), suffix.size());
-    EXPECT_EQ(arguments[0].substr(arguments[0].size() - suffix.size()), suffix);
+    EXPECT_TRUE(TestSupport::EndsWith(arguments[0], "unit_platform" + TestSupport::kProgramSuffix)) << arguments[0];
 }
 
 #ifndef _WIN32

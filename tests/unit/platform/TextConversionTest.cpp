@@ -4,7 +4,21 @@
 
 using namespace Corvane::Platform;
 
-TEST(TextConversion, RoundTripsUtf8)
+// Texts the narrow form holds on every backend (UTF-8 on POSIX, the ANSI
+// code page of a western Windows).
+TEST(TextConversion, RoundTripsWhatTheNarrowFormHolds)
+{
+    for (const std::wstring& wide : {std::wstring(L"C:\\Users\\J\u00FCrgen\\Downloads"), std::wstring(L"plain")}) {
+        std::string narrow;
+        unsigned long error = 0;
+        ASSERT_TRUE(WideToNarrow(wide, 260, narrow, error)) << "error " << error;
+        EXPECT_EQ(NarrowToWide(narrow), wide);
+        EXPECT_EQ(WideToNarrowText(wide), narrow);
+    }
+}
+
+#ifndef _WIN32 // the narrow form is UTF-8 only on POSIX
+TEST(TextConversion, NarrowFormIsUtf8)
 {
     const std::string text = "/home/J\xC3\xBCrgen/\xE2\x82\xAC/\xF0\x9F\x98\x80";
     const std::wstring wide = NarrowToWide(text);
@@ -15,14 +29,26 @@ TEST(TextConversion, RoundTripsUtf8)
     EXPECT_EQ(back, text);
 }
 
-TEST(TextConversion, RefusesWhatCannotBeRepresented)
+TEST(TextConversion, BytesThatAreNotUtf8DoNotConvertBack)
 {
-    const std::wstring wide = NarrowToWide("/home/bad\xFFname");
     std::string out = "unchanged";
     unsigned long error = 0;
-    EXPECT_FALSE(WideToNarrow(wide, 260, out, error));
-    EXPECT_NE(error, 0u);
-    EXPECT_EQ(out, "unchanged");
+    EXPECT_FALSE(WideToNarrow(NarrowToWide("/home/bad\xFFname"), 260, out, error));
+    EXPECT_EQ(WideToNarrowText(NarrowToWide("/home/bad\xFFname")), "/home/bad\xFFname");
+}
+#endif
+
+// A lone surrogate has no narrow form anywhere.
+TEST(TextConversion, RefusesWhatCannotBeRepresented)
+{
+    for (const wchar_t surrogate : {wchar_t(0xDCFF), wchar_t(0xD800)}) {
+        const std::wstring wide = std::wstring(L"C:\\bad") + surrogate + L"name";
+        std::string out = "unchanged";
+        unsigned long error = 0;
+        EXPECT_FALSE(WideToNarrow(wide, 260, out, error));
+        EXPECT_NE(error, 0u);
+        EXPECT_EQ(out, "unchanged");
+    }
 }
 
 TEST(TextConversion, RefusesWhatDoesNotFitTheBuffer)
@@ -31,4 +57,5 @@ TEST(TextConversion, RefusesWhatDoesNotFitTheBuffer)
     unsigned long error = 0;
     EXPECT_TRUE(WideToNarrow(std::wstring(259, L'a'), 260, out, error));
     EXPECT_FALSE(WideToNarrow(std::wstring(260, L'a'), 260, out, error));
+    EXPECT_NE(error, 0u);
 }

@@ -101,7 +101,7 @@ TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
 {
     const fs::path program = mDir.Path() / "my setup";
     fs::copy_file(ARGV_RECORDER_PATH, program);
-    TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", mRecord.c_str());
+    TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", mRecord.string().c_str());
     for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
         mInstaller.mArguments = "--extra";
         EXPECT_TRUE(RunInstaller(mInstaller, given, true)) << given;

@@ -170,7 +170,7 @@ protected:
         return RunFinder(finder);
     }
 
-    ScopedEnvironment mStore{"UPDATER_REGISTRY", (mFolder.Path() / "registry").c_str()};
+    ScopedEnvironment mStore{"UPDATER_REGISTRY", (mFolder.Path() / "registry").string().c_str()};
 };
 
 TEST_F(RegKeyFinder, JoinsTheStoredFolderWithSubFolderAndFileName)

@@ -1,0 +1,12 @@
+#include "platform/Console.h"
+
+#include <windows.h>
+
+namespace Corvane::Platform {
+
+void ReleaseConsole()
+{
+    FreeConsole();
+}
+
+} // namespace Corvane::Platform

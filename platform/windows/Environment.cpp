@@ -1,0 +1,34 @@
+#include "platform/Environment.h"
+
+#include "platform/windows/WideText.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace Corvane::Platform {
+
+// The system matches names without regard to case itself. A variable that is
+// set but empty is told from a missing one by the last error.
+bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
+{
+    if (inName.empty() || inName.find('=') != std::string::npos) {
+        return false;
+    }
+    const std::wstring name = Windows::ToWide(inName, CP_ACP);
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return false;
+        }
+        if (length < buffer.size()) {
+            outValue = Windows::FromWide(std::wstring(buffer.data(), length), CP_ACP);
+            return true;
+        }
+        buffer.resize(length); // the size asked for includes the terminator
+    }
+}
+
+} // namespace Corvane::Platform

@@ -1,0 +1,37 @@
+#include "platform/ModulePath.h"
+
+#include "platform/PathLimits.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Corvane::Platform {
+
+const void* ModuleContaining(const void* inAddress, int& outError)
+{
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExA(flags, static_cast<LPCSTR>(inAddress), &module)) {
+        outError = static_cast<int>(GetLastError());
+        return nullptr;
+    }
+    return module;
+}
+
+// A name longer than the buffer comes back cut, as the system hands it.
+bool ModuleFileName(const void* inModule, std::string& outPath, int& outError)
+{
+    std::vector<char> buffer(kMaxPathBytes, '\0');
+    HMODULE module = static_cast<HMODULE>(const_cast<void*>(inModule));
+    const DWORD length = GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+        outError = static_cast<int>(GetLastError());
+        return false;
+    }
+    outPath.assign(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
+    return true;
+}
+
+} // namespace Corvane::Platform
