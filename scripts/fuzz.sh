@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang into build-fuzz/ and
-# runs each for SECONDS (default 60), starting from its seeds in
-# tests/fuzz/corpus/<target>/. Fails on any finding: a crash, a sanitizer
+# runs each for SECONDS (default 60), one a core at a time, starting from its
+# seeds in tests/fuzz/corpus/<target>/. Fails on any finding: a crash, a sanitizer
 # report, a leak, or an input that takes longer than 10 s. Findings are kept
 # in build-fuzz/findings/<target>/, each run's log in build-fuzz/fuzz-<target>.log.
 # Usage: fuzz.sh [SECONDS]
@@ -15,26 +15,43 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DU
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build "$build" --parallel "$(nproc)" --target fuzzers
 
-failed=()
-for seeds in tests/fuzz/corpus/*/; do
-  target=$(basename "$seeds")
+# Runs one target; its status says whether it found something.
+fuzz_target() {
+  local target=$1 seeds=$2
   # New inputs go to the build folder's corpus, which grows from run to run;
   # the seeds in the repository stay as they are.
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target/"
-  log="$build/fuzz-$target.log"
+  local corpus="$build/corpus/$target" findings="$build/findings/$target/"
+  local log="$build/fuzz-$target.log" status=0
   mkdir -p "$corpus" "$findings"
-  status=0
   "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$findings" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  local executions
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   echo "fuzz_$target: ${executions:-?} executions in ${seconds} s"
   if [ "$status" -ne 0 ]; then
     tail -n 80 "$log"
-    failed+=("$target")
+    touch "$build/findings/$target.failed"
   fi
-done
+}
 
+# One target a core at a time.
+mkdir -p "$build/findings"
+rm -f "$build"/findings/*.failed
+running=0
+for seeds in tests/fuzz/corpus/*/; do
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_target "$(basename "$seeds")" "$seeds" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for marker in "$build"/findings/*.failed; do
+  [ -e "$marker" ] && failed+=("$(basename "$marker" .failed)")
+done
 if [ ${#failed[@]} -ne 0 ]; then
   echo "Fuzzing found faults in: ${failed[*]} (inputs in $build/findings/)" >&2
   exit 1

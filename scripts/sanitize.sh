@@ -47,7 +47,7 @@ export UBSAN_OPTIONS="$logs:print_stacktrace=1"
 export TSAN_OPTIONS="$logs:suppressions=$suppressions/tsan.supp:second_deadlock_stack=1"
 
 status=0
-(cd "$build" && ctest --output-on-failure --timeout 600) || status=$?
+(cd "$build" && ctest --output-on-failure --timeout 600 --parallel "$(nproc)") || status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then
   for report in "$reports"/report*; do

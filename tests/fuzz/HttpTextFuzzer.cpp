@@ -1,6 +1,6 @@
 // Text from and for HTTP: a response head as the client reads it (the
-// library's parser, then our Content-Disposition and extension handling) and
-// the URL helpers on the raw bytes.
+// library's parser, then our Content-Disposition, Content-Length and
+// Content-Range handling) and the URL helpers on the raw bytes.
 #include "updatemanager/src/download/HttpText.h"
 
 #include <Poco/Exception.h>
@@ -15,6 +15,15 @@ using namespace Corvane::UpdateManager;
 
 namespace {
 
+void CheckRange(const std::string& inValue)
+{
+    const auto range = ParseContentRange(inValue);
+    if (range && (range->first < 0 || range->last < range->first ||
+                  (range->total != -1 && range->last >= range->total))) {
+        __builtin_trap(); // an accepted range must be satisfiable
+    }
+}
+
 void ReadResponseHead(const std::string& inText)
 {
     std::istringstream head(inText);
@@ -27,6 +36,14 @@ void ReadResponseHead(const std::string& inText)
     if (response.has("Content-Disposition")) {
         ExtensionOfName(FileNameFromContentDisposition(response.get("Content-Disposition")));
     }
+    if (response.has("Content-Length")) {
+        // A resume may start anywhere up to the largest file size.
+        ParseContentLength(response.get("Content-Length"), 0);
+        ParseContentLength(response.get("Content-Length"), INT64_MAX - 1);
+    }
+    if (response.has("Content-Range")) {
+        CheckRange(response.get("Content-Range"));
+    }
 }
 
 } // namespace
@@ -38,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     ExtensionOfName(FileNameFromContentDisposition(text));
     EncodeRequestTarget(text);
     RedactUserInfo(text);
+    ParseContentLength(text, 0);
+    CheckRange(text);
     return 0;
 }
