@@ -68,7 +68,7 @@ TEST_F(UpdaterEndToEndTest, SuccessfulUpdateRelaunchesTheProductWithItsArguments
     const fs::path installer = MakeInstaller("ok-setup.exe", 3 << 20);
     const std::string server = Publish("e2e-ok", installer, "slow");
     auto updater = StartUpdater("e2e-ok", server, {{"INSTALLER_SLEEP", "2"}});
-    ASSERT_TRUE(sXvfb->FindWindow("Auto Update", 10000));
+    ASSERT_TRUE(sXvfb->FindWindow("Auto Update", kWindowTimeoutMs));
     std::this_thread::sleep_for(std::chrono::seconds(1)); // the download takes about three
     sXvfb->Screenshot(kScreenshots / "updater-downloading.png");
     ASSERT_TRUE(WaitFor([&] { return !InstallerRuns().empty(); }, kRunTimeoutMs));

@@ -145,14 +145,14 @@ bool UpdaterFixture::DownloadsEmpty() const
 
 void UpdaterFixture::ClickButton(int inX)
 {
-    const auto window = sXvfb->FindWindow("Auto Update", 10000);
+    const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
     ASSERT_TRUE(window) << "the window is not on screen";
     sXvfb->Click(window->x + inX, window->y + kTitleBarHeight + kButtonsY);
 }
 
 void UpdaterFixture::ClickCloseButton()
 {
-    const auto window = sXvfb->FindWindow("Auto Update", 10000);
+    const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
     ASSERT_TRUE(window) << "the window is not on screen";
     sXvfb->Click(window->x + window->width - kCloseButtonFromRight, window->y + kTitleBarHeight / 2);
 }

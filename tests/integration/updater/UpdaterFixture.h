@@ -24,6 +24,8 @@ using Lines = std::vector<std::string>;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kRunTimeoutMs = 60000;
+// Generous: a sanitizer build on a busy machine starts slowly; found windows return at once.
+constexpr int kWindowTimeoutMs = 30000;
 
 bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs, int inPollMs = 50);
 
