@@ -1,0 +1,121 @@
+#include "tests/integration/updater/UpdaterRunFixture.h"
+
+#include "tools/publish/ReleasePublisher.h"
+
+#include <chrono>
+#include <thread>
+
+namespace fs = boost::filesystem;
+using Corvane::Publish::Release;
+using Corvane::Publish::ReleasePublisher;
+using TestSupport::FaultServer;
+using TestSupport::NginxServer;
+using TestSupport::RunningProgram;
+using TestSupport::XvfbServer;
+
+namespace UpdaterTests {
+
+namespace {
+
+// Where the window's buttons sit, from its top left corner: the panel's below
+// the 46-pixel title bar, 80 pixels down; the title bar's close button in its
+// right end (41 pixels wide, a quarter of that from the edge).
+constexpr int kTitleBarHeight = 46;
+constexpr int kButtonsY = 80;
+constexpr int kCloseButtonFromRight = 31;
+
+} // namespace
+
+bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs, int inPollMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(inPollMs));
+    }
+    return true;
+}
+
+FaultServer::Reply PartialReply(const std::string& inContent, std::size_t inStart)
+{
+    if (inStart == 0) {
+        return FaultServer::Make("200 OK", inContent);
+    }
+    return FaultServer::Make("206 Partial Content", inContent.substr(inStart),
+                             "Content-Range: bytes " + std::to_string(inStart) + "-" +
+                                 std::to_string(inContent.size() - 1) + "/" + std::to_string(inContent.size()) + "\r\n");
+}
+
+std::unique_ptr<TestSupport::TempDir> UpdaterRunFixture::sServed;
+std::unique_ptr<NginxServer> UpdaterRunFixture::sNginx;
+std::unique_ptr<XvfbServer> UpdaterRunFixture::sXvfb;
+
+void UpdaterRunFixture::StartServers(bool inHttps)
+{
+    sServed = std::make_unique<TestSupport::TempDir>();
+    NginxServer::Options options;
+    options.extraDirectives = "  location /slow/ { limit_rate 1m; }\n  default_type application/json;";
+    options.recordedHeaders = {"http_x_affinity"};
+    if (inHttps) {
+        options.certificates = TestSupport::TestCertificates();
+    }
+    sNginx = std::make_unique<NginxServer>(sServed->Path(), options);
+    sXvfb = std::make_unique<XvfbServer>();
+}
+
+void UpdaterRunFixture::StopServers()
+{
+    sXvfb.reset();
+    sNginx.reset();
+    sServed.reset();
+}
+
+std::string UpdaterRunFixture::Publish(const std::string& inSku, const fs::path& inInstaller,
+                                       const std::string& inFolder, const std::string& inBaseUrl)
+{
+    Release release;
+    release.sku = inSku;
+    release.version = "2.0.0";
+    release.installer = inInstaller.string();
+    release.outputFolder = (sServed->Path() / inFolder).string();
+    const std::string served = sNginx->HttpUrl(inFolder.empty() ? "" : "/" + inFolder);
+    release.baseUrl = inBaseUrl.empty() ? served : inBaseUrl;
+    ReleasePublisher(release).Publish();
+    return served;
+}
+
+std::unique_ptr<RunningProgram> UpdaterRunFixture::Start(UpdaterRun inRun)
+{
+    inRun.environment.emplace_back("DISPLAY", sXvfb->Display());
+    std::vector<std::string> arguments = inRun.command;
+    arguments.insert(arguments.end(), {"--product-sku", inRun.sku, "--server", inRun.server});
+    if (!inRun.affinity.empty()) {
+        arguments.insert(arguments.end(), {"--affinity", inRun.affinity});
+    }
+    arguments.push_back("--");
+    arguments.insert(arguments.end(), inRun.relaunch.begin(), inRun.relaunch.end());
+    return std::make_unique<RunningProgram>(arguments, inRun.environment, (mHome.Path() / "output.txt").string());
+}
+
+std::string UpdaterRunFixture::Log() const
+{
+    return TestSupport::ReadFile(LogPath());
+}
+
+void UpdaterRunFixture::ClickButton(int inX)
+{
+    const auto window = sXvfb->FindWindow("Auto Update", 10000);
+    ASSERT_TRUE(window) << "the window is not on screen";
+    sXvfb->Click(window->x + inX, window->y + kTitleBarHeight + kButtonsY);
+}
+
+void UpdaterRunFixture::ClickCloseButton()
+{
+    const auto window = sXvfb->FindWindow("Auto Update", 10000);
+    ASSERT_TRUE(window) << "the window is not on screen";
+    sXvfb->Click(window->x + window->width - kCloseButtonFromRight, window->y + kTitleBarHeight / 2);
+}
+
+} // namespace UpdaterTests
