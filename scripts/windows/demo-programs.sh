@@ -21,6 +21,9 @@ relaunched="$demo/relaunched.json"
 # Made on first use; Wine links the user's Downloads to the home folder's, so
 # it becomes a folder of its own, emptied for each demo.
 HOME="$wine_prefix-home" scripts/windows/wine-run.sh --prefix "$wine_prefix" cmd /c ver >/dev/null
+# That Wine session may have no display; the updater's window needs one of its own.
+WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
+WINEPREFIX="$wine_prefix" wineserver -w
 for downloads in "$wine_prefix"/drive_c/users/*/Downloads; do :; done # the one user's
 [ -L "$downloads" ] && rm "$downloads"
 rm -rf "$downloads" && mkdir -p "$downloads"

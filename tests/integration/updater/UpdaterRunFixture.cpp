@@ -111,6 +111,22 @@ void UpdaterRunFixture::ClickButton(int inX)
     sXvfb->Click(window->x + inX, window->y + kTitleBarHeight + kButtonsY);
 }
 
+std::string UpdaterRunFixture::ButtonRowColour(int inX)
+{
+    const auto window = sXvfb->FindWindow("Auto Update", 10000);
+    const fs::path screen = mHome.Path() / "screen.png";
+    if (!window || !sXvfb->Screenshot(screen)) {
+        return "";
+    }
+    const std::string crop = std::to_string(window->x + inX) + "+" +
+                             std::to_string(window->y + kTitleBarHeight + kButtonsY);
+    // The one line of ImageMagick's text form ends in the colour, e.g. "(71,70,77)  #47464D  srgb(71,70,77)".
+    const auto pixel = TestSupport::RunProgram({"/usr/bin/convert", screen.string(), "-crop", "1x1+" + crop, "-depth",
+                                                "8", "txt:-"});
+    const std::size_t hash = pixel.output.rfind('#');
+    return hash == std::string::npos ? "" : pixel.output.substr(hash, 7);
+}
+
 void UpdaterRunFixture::ClickCloseButton()
 {
     const auto window = sXvfb->FindWindow("Auto Update", 10000);

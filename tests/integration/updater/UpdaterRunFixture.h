@@ -64,6 +64,9 @@ protected:
     // A click on the panel's button row, inX pixels across.
     void ClickButton(int inX);
     void ClickCloseButton();
+    // The colour on screen at the button row, inX pixels across the panel,
+    // as "#RRGGBB"; empty when the window is not on screen.
+    std::string ButtonRowColour(int inX);
 
     static std::unique_ptr<TestSupport::TempDir> sServed;
     static std::unique_ptr<TestSupport::NginxServer> sNginx;

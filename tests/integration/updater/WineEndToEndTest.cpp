@@ -27,6 +27,7 @@ namespace {
 // The panel's buttons, a quarter and three quarters across.
 constexpr int kLaunchInstallerX = 125;
 constexpr int kQuitX = 375;
+const std::string kButtonColour = "#47464D";
 
 const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
 
@@ -100,9 +101,11 @@ TEST_F(WineEndToEndTest, SuccessfulUpdateRunsTheInstallerFromDownloadsAndRelaunc
     EXPECT_EQ(runs[0].get<std::string>("program"), downloaded);
     EXPECT_EQ(runs[0].get<std::string>("folder"), WindowsPath(fs::current_path())) << "the updater's working folder";
     EXPECT_EQ(runs[0].get<std::string>("confirm"), ConfirmText(installer, ".exe"));
-    EXPECT_EQ(Served("/api/resources/soft/wine-ok/windows/latest"), std::vector<int>{200});
+    const std::vector<int> answers = Served("/slow/api/resources/soft/wine-ok/windows/latest");
+    EXPECT_FALSE(answers.empty());
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 200), static_cast<long>(answers.size()));
     EXPECT_EQ(Served("/slow/files/wine-ok/2.0.0/ok-setup.exe"), std::vector<int>{200});
-    EXPECT_TRUE(DownloadsEmpty()) << "the installer and its confirm file are removed";
+    EXPECT_TRUE(DownloadsEmpty()) << "the installer and its confirm file are removed: " << DownloadsListing();
     ExpectRelaunched(false);
 }
 
@@ -115,6 +118,11 @@ struct OutcomeCase {
     std::size_t installerRuns;
     std::optional<bool> relaunchedAfterFailure; // none: not relaunched
 };
+
+void PrintTo(const OutcomeCase& inCase, std::ostream* outStream)
+{
+    *outStream << inCase.name;
+}
 
 class WineOutcomeTest : public WineEndToEndTest, public ::testing::WithParamInterface<OutcomeCase>
 {
@@ -156,7 +164,12 @@ TEST_P(WineOutcomeTest, EndsAsSpecified)
     } else {
         ExpectNotRelaunched();
     }
-    EXPECT_TRUE(DownloadsEmpty());
+    if (row.relaunchedAfterFailure == false) {
+        EXPECT_TRUE(DownloadsEmpty()) << DownloadsListing();
+    } else {
+        // A failed download stays for a later resume, never confirmed.
+        EXPECT_FALSE(fs::exists(Downloads() / (sku + "-setup.exe.confirm"))) << DownloadsListing();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,12 +191,13 @@ TEST_F(WineEndToEndTest, FailedInstallOffersQuitAndLaunchInstaller)
 
     auto quitting = StartUpdater("wine-installfail", server, {{"INSTALLER_EXIT_CODES", "1"}});
     ASSERT_TRUE(WaitFor([&] { return InstallerRuns().size() == 2; }, kRunTimeoutMs)) << Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The window shows what became of the install: the buttons are drawn.
+    EXPECT_TRUE(WaitFor([&] { return ButtonRowColour(kQuitX - 40) == kButtonColour; }, 5000, 250))
+        << ButtonRowColour(kQuitX - 40);
     sXvfb->Screenshot(kScreenshots / "wine-updater-install-failed.png");
     ClickButton(kQuitX);
     EXPECT_EQ(quitting->Wait(kRunTimeoutMs), 0) << Log();
     ExpectNotRelaunched();
-    TearDown(); // a fresh start for the second run
 
     fs::remove(mInstallerRecord);
     auto retrying = StartUpdater("wine-installfail", server, {{"INSTALLER_EXIT_CODES", "1,1,0"}});

@@ -79,6 +79,8 @@ bool WineUpdaterFixture::MakePrefix()
     if (RunWine({"cmd", "/c", "ver"}, kPrefixTimeoutMs) != 0) {
         return false;
     }
+    // Its session has no display; a window program started in it would find none.
+    EndWineSession();
     for (const auto& entry : fs::directory_iterator(sPrefix / "drive_c/users")) {
         if (entry.path().filename() != "Public") {
             sUser = entry.path().filename().string();
@@ -124,7 +126,14 @@ void WineUpdaterFixture::SetUp()
 void WineUpdaterFixture::TearDown()
 {
     if (sReady) {
-        RunningProgram({"/usr/bin/env", "wineserver", "-k"}, {{"WINEPREFIX", sPrefix.string()}}, (mHome.Path() / "wineserver.txt").string())
+        EndWineSession();
+    }
+}
+
+void WineUpdaterFixture::EndWineSession()
+{
+    for (const char* option : {"-k", "-w"}) { // kill, then wait until the server has gone
+        RunningProgram({"/usr/bin/env", "wineserver", option}, {{"WINEPREFIX", sPrefix.string()}}, "/dev/null")
             .Wait(kRunTimeoutMs);
     }
 }
@@ -196,6 +205,16 @@ std::string WineUpdaterFixture::WindowsDownloads(const std::string& inName)
 bool WineUpdaterFixture::DownloadsEmpty() const
 {
     return fs::is_empty(Downloads());
+}
+
+std::string WineUpdaterFixture::DownloadsListing()
+{
+    std::string listing;
+    for (const auto& entry : fs::directory_iterator(Downloads())) {
+        listing += entry.path().filename().string() + " (" +
+                   (fs::is_regular_file(entry.path()) ? std::to_string(fs::file_size(entry.path())) : "folder") + ") ";
+    }
+    return listing;
 }
 
 Records WineUpdaterFixture::ReadRecords(const fs::path& inPath)

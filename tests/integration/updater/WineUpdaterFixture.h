@@ -27,8 +27,10 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite() { StopServers(); }
     void SetUp() override;
-    // Ends every Windows process of the prefix: the next test starts afresh.
+    // Ends every Windows process of the prefix: the next test starts a Wine
+    // session of its own, on its own display.
     void TearDown() override;
+    static void EndWineSession();
 
     // The Windows build's folder, from UPDATER_WIN64_BUILD or the build setting.
     static boost::filesystem::path WindowsBuild();
@@ -54,6 +56,8 @@ protected:
     static boost::filesystem::path Downloads();
     static std::string WindowsDownloads(const std::string& inName);
     bool DownloadsEmpty() const;
+    // What the folder holds, with sizes, for a failure message.
+    static std::string DownloadsListing();
 
     static boost::filesystem::path sPrefix;
     static std::string sUser;
