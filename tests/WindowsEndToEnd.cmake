@@ -4,12 +4,14 @@
 # and finds the Windows build in UPDATER_WIN64_BUILD_DIR (or the environment's
 # UPDATER_WIN64_BUILD). Included by tests/CMakeLists.txt.
 if(WIN32)
-  # Console programs that record how Windows started them.
+  # Programs that record how Windows started them. Like real installers and
+  # products they are window programs (they show none): a console program
+  # would get a console window of its own, over the updater's.
   add_library(windows_run_record STATIC ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/RunRecord.cpp)
   target_compile_options(windows_run_record PRIVATE ${UPDATER_WARNINGS})
   target_link_libraries(windows_run_record PUBLIC platform Boost::headers)
-  add_executable(test_installer ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestInstaller.cpp)
-  add_executable(test_product ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestProduct.cpp)
+  add_executable(test_installer WIN32 ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestInstaller.cpp)
+  add_executable(test_product WIN32 ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestProduct.cpp)
   foreach(fixture test_installer test_product)
     target_compile_options(${fixture} PRIVATE ${UPDATER_WARNINGS})
     target_link_libraries(${fixture} PRIVATE windows_run_record)
