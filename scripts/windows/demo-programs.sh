@@ -48,7 +48,7 @@ run_windows_updater() {
 }
 
 report_windows_runs() {
-  echo "Downloads folder (C:):  $downloads"
+  echo "Wine user's Downloads: $downloads"
   if [ -f "$demo/installer.json" ]; then
     echo "installer command line: $(record_field "$demo/installer.json" commandLine)"
   else
