@@ -2,7 +2,13 @@
 
 #include "tools/publish/ReleasePublisher.h"
 
+#include <Poco/DateTime.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -46,6 +52,44 @@ FaultServer::Reply PartialReply(const std::string& inContent, std::size_t inStar
     return FaultServer::Make("206 Partial Content", inContent.substr(inStart),
                              "Content-Range: bytes " + std::to_string(inStart) + "-" +
                                  std::to_string(inContent.size() - 1) + "/" + std::to_string(inContent.size()) + "\r\n");
+}
+
+fs::path UpdaterRunFixture::MakeZipPackage() const
+{
+    const fs::path package = mHome.Path() / "content-pack.zip";
+    std::ofstream out(package.string(), std::ios::binary);
+    Poco::Zip::Compress zip(out, true);
+    std::istringstream text(kPackedText);
+    zip.addFile(text, Poco::DateTime(), Poco::Path(kPackedFile));
+    zip.close();
+    return package;
+}
+
+namespace {
+
+constexpr std::size_t kCutAt = 50000;
+constexpr std::size_t kResumeAt = kCutAt - 32768;
+
+} // namespace
+
+std::string UpdaterRunFixture::PublishCutThenResume(const std::string& inSku, const fs::path& inInstaller,
+                                                    FaultServer& ioFaults)
+{
+    const std::string content = TestSupport::ReadFile(inInstaller);
+    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
+    cut.sendBytes = kCutAt;
+    const std::string target = "/files/" + inSku + "/2.0.0/" + inInstaller.filename().string();
+    ioFaults.ProgramSequence(target, {cut, PartialReply(content, kResumeAt)});
+    return Publish(inSku, inInstaller, "", ioFaults.Url(""));
+}
+
+void UpdaterRunFixture::ExpectResumed(const FaultServer& inFaults)
+{
+    const Lines requests = inFaults.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(kResumeAt) + "-\r\n"), std::string::npos)
+        << requests[1];
 }
 
 std::unique_ptr<TestSupport::TempDir> UpdaterRunFixture::sServed;

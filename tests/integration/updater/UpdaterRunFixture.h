@@ -27,6 +27,14 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kRunTimeoutMs = 60000;
 
+// The panel's buttons, a quarter and three quarters across.
+constexpr int kLaunchInstallerX = 125;
+constexpr int kQuitX = 375;
+
+// The one file of the zip package MakeZipPackage writes, and its text.
+inline const std::string kPackedFile = "pack/readme.txt";
+inline const std::string kPackedText = "unpacked by the updater";
+
 bool WaitFor(const std::function<bool()>& inCondition, int inTimeoutMs, int inPollMs = 50);
 
 // The answer to an open-ended range from inStart (a whole answer from 0).
@@ -45,6 +53,18 @@ struct UpdaterRun {
 class UpdaterRunFixture : public ::testing::Test
 {
 protected:
+    // A zip package "content-pack.zip" in the test's folder holding kPackedFile.
+    boost::filesystem::path MakeZipPackage() const;
+
+    // Publishes inInstaller behind the fault server, which cuts the first
+    // answer after 50000 bytes and answers the resumed request; returns the
+    // server URL to give --server.
+    std::string PublishCutThenResume(const std::string& inSku, const boost::filesystem::path& inInstaller,
+                                     TestSupport::FaultServer& ioFaults);
+    // The fault server saw a whole request, then one resumed where the cut one
+    // ended less the 32768 bytes the downloader fetches again.
+    static void ExpectResumed(const TestSupport::FaultServer& inFaults);
+
     // Starts the suite's nginx (also over HTTPS with the test certificates
     // when inHttps) and X server.
     static void StartServers(bool inHttps);

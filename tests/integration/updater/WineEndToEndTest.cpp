@@ -5,17 +5,12 @@
 
 #include "updatemanager/src/download/FileChecksum.h"
 
-#include <Poco/DateTime.h>
-#include <Poco/Path.h>
-#include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -24,9 +19,6 @@ using namespace UpdaterTests;
 
 namespace {
 
-// The panel's buttons, a quarter and three quarters across.
-constexpr int kLaunchInstallerX = 125;
-constexpr int kQuitX = 375;
 const std::string kButtonColour = "#47464D";
 
 const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
@@ -214,20 +206,12 @@ TEST_F(WineEndToEndTest, FailedInstallOffersQuitAndLaunchInstaller)
 TEST_F(WineEndToEndTest, InterruptedDownloadIsResumedWithARange)
 {
     const fs::path installer = MakeInstaller("resume-setup.exe", 120000);
-    const std::string content = TestSupport::ReadFile(installer);
     FaultServer faults;
-    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
-    cut.sendBytes = 50000;
-    const std::size_t resumeAt = 50000 - 32768;
-    faults.ProgramSequence("/files/wine-resume/2.0.0/resume-setup.exe", {cut, PartialReply(content, resumeAt)});
-    const std::string server = Publish("wine-resume", installer, "", faults.Url(""));
+    const std::string server = PublishCutThenResume("wine-resume", installer, faults);
 
     auto updater = StartUpdater("wine-resume", server);
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
-    const Lines requests = faults.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
-    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(resumeAt) + "-\r\n"), std::string::npos) << requests[1];
+    ExpectResumed(faults);
     ASSERT_EQ(InstallerRuns().size(), 1u);
     EXPECT_EQ(InstallerRuns()[0].get<std::string>("confirm"), ConfirmText(installer, ".exe"));
     ExpectRelaunched(false);
@@ -235,18 +219,10 @@ TEST_F(WineEndToEndTest, InterruptedDownloadIsResumedWithARange)
 
 TEST_F(WineEndToEndTest, ZipPackageIsUnpackedBesideItself)
 {
-    const fs::path package = mHome.Path() / "content-pack.zip";
-    {
-        std::ofstream out(package.string(), std::ios::binary);
-        Poco::Zip::Compress zip(out, true);
-        std::istringstream readme("unpacked by the updater");
-        zip.addFile(readme, Poco::DateTime(), Poco::Path("pack/readme.txt"));
-        zip.close();
-    }
-    const std::string server = Publish("wine-zip", package);
+    const std::string server = Publish("wine-zip", MakeZipPackage());
     auto updater = StartUpdater("wine-zip", server);
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
-    EXPECT_EQ(TestSupport::ReadFile(Downloads() / "pack/readme.txt"), "unpacked by the updater");
+    EXPECT_EQ(TestSupport::ReadFile(Downloads() / kPackedFile), kPackedText);
     EXPECT_FALSE(fs::exists(Downloads() / "content-pack.zip"));
     EXPECT_TRUE(InstallerRuns().empty());
     ExpectRelaunched(false);
