@@ -14,4 +14,4 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/nul
 cmake --build build --parallel "$(nproc)" --target integration_updater_wine
 cd build
 UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \
-  ctest --output-on-failure --timeout 420 -R '^(Runs/)?Wine' "$@"
+  ctest --output-on-failure --timeout 420 -L wine "$@"
