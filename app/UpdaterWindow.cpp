@@ -254,6 +254,11 @@ void UpdaterWindow::CompleteUpdate()
 
 void UpdaterWindow::timerCallback()
 {
+    // JUCE paints what changed at the display's next vertical blank; where the
+    // system cannot report one (Wine), the window would never be painted again.
+    if (juce::ComponentPeer* peer = getPeer()) {
+        peer->performAnyPendingRepaintsNow();
+    }
     if (mPauseTicks > 0) {
         --mPauseTicks;
         return;

@@ -4,28 +4,41 @@
 #   product, serves it with nginx on the updater's default address, and runs the
 #   updater against it. Without a display it runs under Xvfb and saves a
 #   screenshot. It ends by printing what happened and stops what it started.
-# Options: --no-build (use the existing build/), --keep (keep the demo folder).
+# Options: --no-build (use the existing build/), --keep (keep the demo folder),
+#   --windows (the Windows build, updater.exe, under Wine, with Windows
+#   programs as the sample product and its installer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 build=1
 keep=0
+windows=0
 for option in "$@"; do
   case "$option" in
     --no-build) build=0 ;;
     --keep) keep=1 ;;
-    *) echo "usage: $0 [--no-build] [--keep]" >&2; exit 2 ;;
+    --windows) windows=1 ;;
+    *) echo "usage: $0 [--no-build] [--keep] [--windows]" >&2; exit 2 ;;
   esac
 done
 
-if [ "$build" = 1 ]; then
+if [ "$build" = 1 ] && [ "$windows" = 1 ]; then
+  bash scripts/windows/install-packages.sh
+  source scripts/ccache-env.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+  cmake --build build --parallel "$(nproc)" --target updater-publish
+  bash scripts/build-windows.sh updater test_installer test_product
+elif [ "$build" = 1 ]; then
   bash scripts/install-dependencies.sh
   bash scripts/build.sh
 fi
+updater_build=build
+wine_prefix="$root/build-win64/demo-wine-prefix" # kept: the first one takes a while to make
+[ "$windows" = 1 ] && updater_build=build-win64
 
 # The address the updater asks when it is given no --server (a build setting).
-server=$(sed -n 's/^UPDATER_DEFAULT_SERVER_URL:STRING=//p' build/CMakeCache.txt)
+server=$(sed -n 's/^UPDATER_DEFAULT_SERVER_URL:STRING=//p' "$updater_build/CMakeCache.txt")
 host_port=${server#http://}
 port=${host_port##*:}
 
@@ -34,6 +47,7 @@ chmod 755 "$demo" # nginx workers read the release as an unprivileged user
 nginx_pid=""
 xvfb_pid=""
 cleanup() {
+  [ "$windows" = 1 ] && { WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true; }
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   if [ "$keep" = 0 ]; then rm -rf "$demo"; fi
@@ -43,7 +57,12 @@ trap "exit 130" INT TERM # still clean up when interrupted
 
 # The sample product, installed at version 1.0.0; it says when it was started again.
 mkdir -p "$demo/Sample Product" "$demo/Downloads" "$demo/release" "$demo/www" "$demo/logs"
+downloads="$demo/Downloads"
+relaunched="$demo/relaunched.txt"
 echo "1.0.0" > "$demo/Sample Product/VERSION"
+if [ "$windows" = 1 ]; then
+  source scripts/windows/demo-programs.sh
+else
 cat > "$demo/Sample Product/sample-product" <<PRODUCT
 #!/bin/sh
 echo "Sample product \$(cat '$demo/Sample Product/VERSION') started with: \$*" | tee "$demo/relaunched.txt"
@@ -57,6 +76,7 @@ echo "installer run with: \$*" >> "$demo/installer.log"
 sleep 2
 echo "2.0.0" > "$demo/Sample Product/VERSION"
 INSTALLER
+fi
 echo "<h3>Sample product 2.0.0</h3><p>Now with a real update.</p>" > "$demo/release/notes.html"
 
 build/bin/updater-publish --sku sample-product --name "Sample Product" --version 2.0.0 \
@@ -92,6 +112,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY="$display"
   sleep 1
   screenshot="$root/build/demo-screenshot.png"
+  [ "$windows" = 1 ] && screenshot="$root/build-win64/demo-screenshot.png"
   rm -f "$screenshot"
   ( # one picture while the update runs
     for _ in $(seq 100); do
@@ -105,10 +126,14 @@ fi
 
 before=$(cat "$demo/Sample Product/VERSION")
 echo
-echo "Running: build/bin/updater --product-sku sample-product -- \"\\\"$demo/Sample Product/sample-product\\\"\" --from-updater"
 status=0
+if [ "$windows" = 1 ]; then
+  run_windows_updater || status=$?
+else
+echo "Running: build/bin/updater --product-sku sample-product -- \"\\\"$demo/Sample Product/sample-product\\\"\" --from-updater"
 XDG_DOWNLOAD_DIR="$demo/Downloads" UPDATER_LOG="file=$demo/updater.log,level=info" \
   build/bin/updater --product-sku sample-product -- "\"$demo/Sample Product/sample-product\"" --from-updater || status=$?
+fi
 echo
 [ -n "$shooter_pid" ] && { wait "$shooter_pid" 2>/dev/null || true; }
 
@@ -116,13 +141,17 @@ echo
 echo "=== What happened ==="
 echo "updater exit code:      $status"
 echo "version before / after: $before / $(cat "$demo/Sample Product/VERSION")"
+if [ "$windows" = 1 ]; then
+  report_windows_runs
+else
 echo "installer ran:          $(cat "$demo/installer.log" 2>/dev/null || echo no)"
 echo "product relaunched:     $(cat "$demo/relaunched.txt" 2>/dev/null || echo no)"
-echo "Downloads folder:       $(ls -A "$demo/Downloads" | tr '\n' ' ')(installer and confirm file are removed after a successful install)"
+fi
+echo "Downloads folder:       $(ls -A "$downloads" | tr '\n' ' ')(installer and confirm file are removed after a successful install)"
 echo "requests served:        $(wc -l < "$demo/logs/access.log")"
 [ -n "$screenshot" ] && [ -f "$screenshot" ] && echo "screenshot of the window: $screenshot"
 [ "$keep" = 1 ] && echo "demo folder kept: $demo (log: $demo/updater.log)"
-if [ "$status" -eq 0 ] && [ -f "$demo/relaunched.txt" ] && [ "$(cat "$demo/Sample Product/VERSION")" = "2.0.0" ]; then
+if [ "$status" -eq 0 ] && [ -f "$relaunched" ] && [ "$(cat "$demo/Sample Product/VERSION")" = "2.0.0" ]; then
   echo "Update complete: the sample product was updated to 2.0.0 and started again."
 else
   echo "The update did not complete; see the log above."

@@ -10,3 +10,7 @@ bash scripts/build.sh
 bash scripts/sanitize.sh asan
 bash scripts/sanitize.sh tsan
 bash scripts/fuzz.sh 15
+
+# updater.exe under Wine updating Windows programs end to end (after the
+# Windows build and its unit tests above).
+bash scripts/test-windows-e2e.sh

@@ -2,9 +2,6 @@
 // window's buttons after a failed install.
 #include "tests/integration/updater/UpdaterFixture.h"
 
-#include <Poco/DateTime.h>
-#include <Poco/Path.h>
-#include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -12,8 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -22,10 +17,6 @@ using TestSupport::FaultServer;
 using namespace UpdaterTests;
 
 namespace {
-
-// The panel's buttons, a quarter and three quarters across.
-constexpr int kLaunchInstallerX = 125;
-constexpr int kQuitX = 375;
 
 const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
 
@@ -125,19 +116,11 @@ TEST_F(UpdaterEndToEndTest, InstallerWithTheWrongChecksumIsNeverRun)
 
 TEST_F(UpdaterEndToEndTest, ZipPackageIsUnpackedBesideItself)
 {
-    const fs::path package = mHome.Path() / "content-pack.zip";
-    {
-        std::ofstream out(package.string(), std::ios::binary);
-        Poco::Zip::Compress zip(out, true);
-        std::istringstream readme("unpacked by the updater");
-        zip.addFile(readme, Poco::DateTime(), Poco::Path("pack/readme.txt"));
-        zip.close();
-    }
-    const std::string server = Publish("e2e-zip", package);
+    const std::string server = Publish("e2e-zip", MakeZipPackage());
     auto updater = StartUpdater("e2e-zip", server);
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
-    EXPECT_EQ(TestSupport::ReadFile(mHome.Path() / "Downloads/pack/readme.txt"), "unpacked by the updater");
-    EXPECT_FALSE(fs::exists(mHome.Path() / "Downloads/content-pack.zip"));
+    EXPECT_EQ(TestSupport::ReadFile(Downloads() / kPackedFile), kPackedText);
+    EXPECT_FALSE(fs::exists(Downloads() / "content-pack.zip"));
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
 }
 
@@ -206,21 +189,12 @@ TEST_F(UpdaterEndToEndTest, FlakyLinkThatKeepsMakingProgressIsNotGivenUp)
 TEST_F(UpdaterEndToEndTest, InterruptedDownloadIsResumedWithARange)
 {
     const fs::path installer = MakeInstaller("resume-setup.exe", 120000);
-    const std::string content = TestSupport::ReadFile(installer);
     FaultServer faults;
-    const std::string target = "/files/e2e-resume/2.0.0/resume-setup.exe";
-    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
-    cut.sendBytes = 50000;
-    const std::size_t resumeAt = 50000 - 32768;
-    faults.ProgramSequence(target, {cut, PartialReply(content, resumeAt)});
-    const std::string server = Publish("e2e-resume", installer, "", faults.Url(""));
+    const std::string server = PublishCutThenResume("e2e-resume", installer, faults);
 
     auto updater = StartUpdater("e2e-resume", server);
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
-    const Lines requests = faults.Requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
-    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(resumeAt) + "-\r\n"), std::string::npos) << requests[1];
+    ExpectResumed(faults);
     EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
 }
 

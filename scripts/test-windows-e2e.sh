@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Whole updates by the Windows build under Wine: builds updater.exe and the
+# Windows stand-ins for an installer and a product (build-win64/), the Linux
+# program that drives them (build/), and runs its tests with ctest in build/.
+# They fail, rather than skip, when something they need is missing.
+# Arguments go to ctest (-R https, -V).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/windows/install-packages.sh
+bash scripts/build-windows.sh updater test_installer test_product
+source scripts/ccache-env.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build build --parallel "$(nproc)" --target integration_updater_wine
+cd build
+UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \
+  ctest --output-on-failure --timeout 420 -L wine "$@"

@@ -1,0 +1,42 @@
+# Whole updates by the Windows build of the updater under Wine. The Windows
+# build makes the stand-ins for an installer and a product; the Linux build
+# makes the program that runs the updates (it needs nginx, Xvfb and xdotool)
+# and finds the Windows build in UPDATER_WIN64_BUILD_DIR (or the environment's
+# UPDATER_WIN64_BUILD). Included by tests/CMakeLists.txt.
+if(WIN32)
+  # Programs that record how Windows started them. Like real installers and
+  # products they are window programs (they show none): a console program
+  # would get a console window of its own, over the updater's.
+  add_library(windows_run_record STATIC ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/RunRecord.cpp)
+  target_compile_options(windows_run_record PRIVATE ${UPDATER_WARNINGS})
+  target_link_libraries(windows_run_record PUBLIC platform Boost::headers)
+  add_executable(test_installer WIN32 ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestInstaller.cpp)
+  add_executable(test_product WIN32 ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/TestProduct.cpp)
+  foreach(fixture test_installer test_product)
+    target_compile_options(${fixture} PRIVATE ${UPDATER_WARNINGS})
+    target_link_libraries(${fixture} PRIVATE windows_run_record)
+  endforeach()
+  return()
+endif()
+
+set(UPDATER_WIN64_BUILD_DIR ${PROJECT_SOURCE_DIR}/build-win64 CACHE PATH
+    "Windows build (scripts/build-windows.sh) whose updater.exe the Wine end-to-end tests run")
+
+add_executable(integration_updater_wine
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/UpdaterRunFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp)
+target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
+target_link_libraries(integration_updater_wine PRIVATE publish test_support GTest::gtest_main)
+target_compile_definitions(integration_updater_wine PRIVATE
+    UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
+    UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
+    WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"
+    UPDATER_TEST_IMAGES_DIR="${CMAKE_BINARY_DIR}/test-images")
+if(NOT UPDATER_TEST_PROGRAMS OR integration_updater_wine IN_LIST UPDATER_TEST_PROGRAMS)
+  # One Wine prefix for all (made by the first): one test at a time. Label
+  # "wine": scripts/test-windows-e2e.sh runs them with -L wine.
+  gtest_discover_tests(integration_updater_wine NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES
+      TIMEOUT 420 RUN_SERIAL TRUE LABELS wine
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
+endif()

@@ -1,0 +1,237 @@
+#include "tests/integration/updater/WineUpdaterFixture.h"
+
+#include <boost/algorithm/string/join.hpp>
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
+using TestSupport::RunningProgram;
+
+namespace UpdaterTests {
+
+namespace {
+
+constexpr int kPrefixTimeoutMs = 300000; // a first Wine prefix takes 10 to 60 s
+
+const char* Setting(const char* inName)
+{
+    const char* value = std::getenv(inName);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The relaunch list after "--": a quoted path with spaces, an argument Windows
+// groups by its quotes and one with literal (escaped) quotes.
+Lines RelaunchTail()
+{
+    return {"--mode", "\"fresh start\"", "say=\\\"hi\\\""};
+}
+
+} // namespace
+
+fs::path WineUpdaterFixture::sPrefix;
+std::string WineUpdaterFixture::sUser;
+bool WineUpdaterFixture::sReady = false;
+
+Lines ArgumentsOf(const pt::ptree& inRecord)
+{
+    Lines arguments;
+    const auto list = inRecord.get_child_optional("arguments");
+    for (const auto& element : list ? *list : pt::ptree()) {
+        arguments.push_back(element.second.data());
+    }
+    return arguments;
+}
+
+fs::path WineUpdaterFixture::WindowsBuild()
+{
+    const char* build = Setting("UPDATER_WIN64_BUILD");
+    return build != nullptr ? fs::path(build) : fs::path(UPDATER_WIN64_BUILD_DIR);
+}
+
+std::string WineUpdaterFixture::WindowsPath(const fs::path& inPath)
+{
+    return "Z:" + boost::replace_all_copy(fs::absolute(inPath).string(), "/", "\\");
+}
+
+int WineUpdaterFixture::RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs)
+{
+    std::vector<std::string> command{WINE_RUN_SCRIPT, "--prefix", sPrefix.string()};
+    command.insert(command.end(), inArguments.begin(), inArguments.end());
+    // Wine links the user's shell folders to the home folder's: one of its own.
+    const fs::path home = sPrefix.string() + "-home";
+    fs::create_directories(home);
+    RunningProgram wine(command, {{"HOME", home.string()}}, (sPrefix.string() + "-setup.txt"));
+    return wine.Wait(inTimeoutMs);
+}
+
+// Made on first use and kept for later runs; its Downloads folder is made a
+// folder of its own (Wine links it to the home folder's).
+bool WineUpdaterFixture::MakePrefix()
+{
+    const char* prefix = Setting("UPDATER_WINE_E2E_PREFIX");
+    sPrefix = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
+    if (RunWine({"cmd", "/c", "ver"}, kPrefixTimeoutMs) != 0) {
+        return false;
+    }
+    // Its session has no display; a window program started in it would find none.
+    EndWineSession();
+    for (const auto& entry : fs::directory_iterator(sPrefix / "drive_c/users")) {
+        if (entry.path().filename() != "Public") {
+            sUser = entry.path().filename().string();
+        }
+    }
+    if (fs::is_symlink(Downloads())) {
+        fs::remove(Downloads());
+    }
+    fs::create_directories(Downloads());
+    return !sUser.empty();
+}
+
+void WineUpdaterFixture::SetUpTestSuite()
+{
+    const bool built = fs::exists(WindowsBuild() / "bin/updater.exe") &&
+                       fs::exists(WindowsBuild() / "bin/test_installer.exe") &&
+                       fs::exists(WindowsBuild() / "bin/test_product.exe");
+    const bool wine = std::system("command -v wine >/dev/null 2>&1") == 0;
+    if (!built || !wine) {
+        return;
+    }
+    StartServers(true);
+    sReady = MakePrefix();
+}
+
+void WineUpdaterFixture::SetUp()
+{
+    if (!sReady) {
+        const std::string why = "no Windows build with its test programs in " + WindowsBuild().string() +
+                                ", or no Wine, or no Wine prefix (see " + sPrefix.string() + "-setup.txt)";
+        if (Setting("UPDATER_WIN64_E2E_REQUIRED") != nullptr) {
+            FAIL() << why;
+        }
+        GTEST_SKIP() << why;
+    }
+    for (const auto& entry : fs::directory_iterator(Downloads())) {
+        fs::remove_all(entry.path());
+    }
+    fs::create_directories(mProduct.parent_path());
+    fs::copy_file(WindowsBuild() / "bin/test_product.exe", mProduct);
+}
+
+void WineUpdaterFixture::TearDown()
+{
+    if (sReady) {
+        EndWineSession();
+    }
+}
+
+void WineUpdaterFixture::EndWineSession()
+{
+    for (const char* option : {"-k", "-w"}) { // kill, then wait until the server has gone
+        RunningProgram({"/usr/bin/env", "wineserver", option}, {{"WINEPREFIX", sPrefix.string()}}, "/dev/null")
+            .Wait(kRunTimeoutMs);
+    }
+}
+
+fs::path WineUpdaterFixture::MakeInstaller(const std::string& inName, std::size_t inSize)
+{
+    const fs::path installer = mHome.Path() / inName;
+    std::string program = TestSupport::ReadFile(WindowsBuild() / "bin/test_installer.exe");
+    if (program.size() < inSize) {
+        program.resize(inSize, '\0'); // bytes after the image, which Windows does not load
+    }
+    TestSupport::WriteFile(installer, program);
+    return installer;
+}
+
+std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::string& inSku, const std::string& inServer,
+                                                                 Environment inEnvironment)
+{
+    inEnvironment.insert(inEnvironment.end(),
+                         {{"INSTALLER_RECORD", WindowsPath(mInstallerRecord)},
+                          {"PRODUCT_RECORD", WindowsPath(mProductRecord)},
+                          {"UPDATER_LOG", "file=" + WindowsPath(LogPath()) + ",level=info"}});
+    UpdaterRun run;
+    run.command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(), (WindowsBuild() / "bin/updater.exe").string()};
+    run.sku = inSku;
+    run.server = inServer;
+    run.relaunch = {"\"" + WindowsPath(mProduct) + "\""};
+    const Lines tail = RelaunchTail();
+    run.relaunch.insert(run.relaunch.end(), tail.begin(), tail.end());
+    run.environment = std::move(inEnvironment);
+    return Start(std::move(run));
+}
+
+bool WineUpdaterFixture::WaitForProduct() const
+{
+    return WaitFor([&] { return !ProductRuns().empty(); }, kRunTimeoutMs);
+}
+
+Lines WineUpdaterFixture::ExpectedRelaunch(bool inFailed) const
+{
+    Lines arguments{WindowsPath(mProduct), "--mode", "fresh start", "say=\"hi\""};
+    if (inFailed) {
+        arguments.push_back("--disable-auto-update");
+    }
+    return arguments;
+}
+
+std::string WineUpdaterFixture::ExpectedRelaunchLine(bool inFailed) const
+{
+    Lines elements{"\"" + WindowsPath(mProduct) + "\""};
+    const Lines tail = RelaunchTail();
+    elements.insert(elements.end(), tail.begin(), tail.end());
+    if (inFailed) {
+        elements.push_back("--disable-auto-update");
+    }
+    return boost::algorithm::join(elements, " ");
+}
+
+fs::path WineUpdaterFixture::Downloads()
+{
+    return sPrefix / "drive_c/users" / sUser / "Downloads";
+}
+
+std::string WineUpdaterFixture::WindowsDownloads(const std::string& inName)
+{
+    return "C:\\users\\" + sUser + "\\Downloads\\" + inName;
+}
+
+bool WineUpdaterFixture::DownloadsEmpty() const
+{
+    return fs::is_empty(Downloads());
+}
+
+std::string WineUpdaterFixture::DownloadsListing()
+{
+    std::string listing;
+    for (const auto& entry : fs::directory_iterator(Downloads())) {
+        listing += entry.path().filename().string() + " (" +
+                   (fs::is_regular_file(entry.path()) ? std::to_string(fs::file_size(entry.path())) : "folder") + ") ";
+    }
+    return listing;
+}
+
+Records WineUpdaterFixture::ReadRecords(const fs::path& inPath)
+{
+    Records records;
+    std::ifstream in(inPath.string());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream json(line);
+        pt::ptree record;
+        try {
+            pt::read_json(json, record);
+        } catch (const pt::json_parser_error&) {
+            break; // still being written
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+} // namespace UpdaterTests

@@ -1,0 +1,75 @@
+// The Windows build of the updater (updater.exe) under Wine, in a Wine prefix
+// the tests share, against the suite's nginx: Windows programs stand in for
+// the installer and the product and record how Windows started them. The
+// tests are skipped when the Windows build or Wine is missing, unless
+// UPDATER_WIN64_E2E_REQUIRED is set. Everything here runs on the test's thread.
+#pragma once
+
+#include "tests/integration/updater/UpdaterRunFixture.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UpdaterTests {
+
+using Records = std::vector<boost::property_tree::ptree>;
+
+// The elements of a record's "arguments" list.
+Lines ArgumentsOf(const boost::property_tree::ptree& inRecord);
+
+class WineUpdaterFixture : public UpdaterRunFixture
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { StopServers(); }
+    void SetUp() override;
+    // Ends every Windows process of the prefix: the next test starts a Wine
+    // session of its own, on its own display.
+    void TearDown() override;
+    static void EndWineSession();
+
+    // The Windows build's folder, from UPDATER_WIN64_BUILD or the build setting.
+    static boost::filesystem::path WindowsBuild();
+    // The path Wine gives a file of this machine (its Z: drive).
+    static std::string WindowsPath(const boost::filesystem::path& inPath);
+
+    // The test installer under another name, padded to inSize bytes.
+    boost::filesystem::path MakeInstaller(const std::string& inName, std::size_t inSize = 0);
+
+    std::unique_ptr<TestSupport::RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
+                                                              Environment inEnvironment = {});
+
+    Records InstallerRuns() const { return ReadRecords(mInstallerRecord); }
+    Records ProductRuns() const { return ReadRecords(mProductRecord); }
+    // Waits until the relaunched product has recorded its run; false when it never does.
+    bool WaitForProduct() const;
+
+    // The product's arguments as Windows splits its command line, and the command line.
+    Lines ExpectedRelaunch(bool inFailed) const;
+    std::string ExpectedRelaunchLine(bool inFailed) const;
+
+    // The prefix user's Downloads folder (FOLDERID_Downloads), here and as Windows names it.
+    static boost::filesystem::path Downloads();
+    static std::string WindowsDownloads(const std::string& inName);
+    bool DownloadsEmpty() const;
+    // What the folder holds, with sizes, for a failure message.
+    static std::string DownloadsListing();
+
+    static boost::filesystem::path sPrefix;
+    static std::string sUser;
+    boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.exe";
+    boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.json";
+    boost::filesystem::path mProductRecord = mHome.Path() / "product-runs.json";
+
+private:
+    static Records ReadRecords(const boost::filesystem::path& inPath);
+    static bool MakePrefix();
+    static int RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs);
+    static bool sReady;
+};
+
+} // namespace UpdaterTests
