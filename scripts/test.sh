@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 300 --parallel 2)
+(cd build && ctest --output-on-failure --timeout 300 --parallel 2 -LE wine) # the Wine ones run last
 bash scripts/sanitize.sh asan
 bash scripts/sanitize.sh tsan
 bash scripts/fuzz.sh 15
