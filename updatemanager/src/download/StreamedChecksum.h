@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/download/Md5Digest.h"
+#include "updatemanager/src/download/Md5Pipeline.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -14,7 +14,7 @@ namespace Corvane::UpdateManager {
 // again: the part already on disk, then every chunk in the order it lands in
 // the file. It gives a result only when the chunks covered the file exactly
 // once, from its first byte to its last; otherwise the file must be read.
-// Threads: the downloading task only.
+// Threads: the downloading task calls it; the hashing runs on the pipeline's worker.
 class StreamedChecksum
 {
 public:
@@ -28,7 +28,7 @@ public:
     std::string Finish(std::int64_t inFileSize);
 
 private:
-    Md5Digest mDigest;
+    Md5Pipeline mDigest;
     std::int64_t mCovered = 0;
     bool mValid = false;
 };
