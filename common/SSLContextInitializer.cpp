@@ -15,7 +15,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace Corvane::Poco {
@@ -46,6 +48,9 @@ std::string Bundle(const std::vector<std::string>& inAuthorities)
     return bundle;
 }
 
+std::mutex gSetUpMutex;
+std::shared_future<void> gSetUp; // guarded by gSetUpMutex: the running or finished set-up
+
 void InstallClientContext(::Poco::Net::Context::Ptr inContext)
 {
     ::Poco::Net::SSLManager::instance().initializeClient(
@@ -64,13 +69,17 @@ SSLContextInitializer::SSLContextInitializer()
     CLOG(kChannel, LogLevels::Debug, "Setting up the TLS client context");
     manager.privateKeyFactoryMgr().setFactory(
         kPassphraseHandlerName, new ::Poco::Net::PrivateKeyFactoryImpl<MyEmptyPassphraseHandler>());
-    if (!InstallContext()) {
-        InstallRefusingContext();
-    }
+    const std::lock_guard<std::mutex> lock(gSetUpMutex);
+    gSetUp = std::async(std::launch::async, &SSLContextInitializer::SetUp).share();
 }
 
 SSLContextInitializer::~SSLContextInitializer()
 {
+    try {
+        WaitUntilReady();
+    } catch (const std::exception&) {
+        // the set-up failed without a context; nothing is left to release but the library
+    }
     // Only the use of the library is released: the network library's own
     // uninitialise also shuts the SSL manager down, which would drop the
     // context installed for the whole process when any one owner goes.
@@ -104,6 +113,25 @@ std::size_t SSLContextInitializer::AddAuthorities(::Poco::Net::Context& ioContex
         throw std::runtime_error("No trusted authority could be added");
     }
     return added;
+}
+
+void SSLContextInitializer::WaitUntilReady()
+{
+    std::shared_future<void> setUp;
+    {
+        const std::lock_guard<std::mutex> lock(gSetUpMutex);
+        setUp = gSetUp;
+    }
+    if (setUp.valid()) {
+        setUp.get();
+    }
+}
+
+void SSLContextInitializer::SetUp()
+{
+    if (!InstallContext()) {
+        InstallRefusingContext();
+    }
 }
 
 bool SSLContextInitializer::InstallContext()

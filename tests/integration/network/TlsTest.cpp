@@ -107,12 +107,12 @@ TEST_F(TlsTest, NoTemporaryAuthoritiesFileRemains)
 class TlsSetUpTest : public TlsTest
 {
 protected:
-    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome)
+    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome, std::uint16_t inPort = sNginx->HttpsPort())
     {
         ScopedEnvironment tmp("TMPDIR", inTmp);
         ScopedEnvironment home("HOME", inHome);
         ScopedEnvironment log("UPDATER_LOG", "console,nocolour,init=debug,description=error");
-        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(sNginx->HttpsPort())});
+        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(inPort)});
     }
     TestSupport::TempDir mHome;
 };
@@ -124,6 +124,16 @@ TEST_F(TlsSetUpTest, NeedsNoWritableFolder)
     EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
+}
+
+// The context is built on a thread of its own: a request made at once waits for it.
+TEST_F(TlsSetUpTest, FirstRequestIsJudgedByTheContext)
+{
+    const TestSupport::ChildResult result =
+        Probe(mHome.Path().c_str(), mHome.Path().c_str(), sNginx->UntrustedPort());
+    EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("| web         | error   | Certificate refused: "), std::string::npos)
+        << result.output;
 }
 
 TEST_F(TlsTest, EveryBuiltInAuthorityIsTrusted)
