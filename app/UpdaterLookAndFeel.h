@@ -37,6 +37,9 @@ private:
                                int inWidth, int inHeight);
 
     MillisecondCounter mMillisecondCounter;
+    // The stripes' fill, made again only when the bar's size or colour changes.
+    mutable juce::Image mStripeFill;
+    mutable juce::Colour mStripeColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UpdaterLookAndFeel)
 };
