@@ -121,10 +121,12 @@ void UpdaterWindow::ShowWindow()
     }
     centreWithSize(kWidth, kHeight);
     setTitleBarTextCentred(true);
-    setVisible(true);
-    setContentNonOwned(&mPanel, true);
-    toFront(true);
+    // Set before the window is mapped: on X11 a window made always on top
+    // later is destroyed and made again, and a content set later resizes it.
     setAlwaysOnTop(true);
+    setContentNonOwned(&mPanel, true);
+    setVisible(true);
+    toFront(true);
 }
 
 ProductDescription* UpdaterWindow::FindProduct()

@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Start-up and idle-CPU bench, run by hand after scripts/build.sh:
 #   bash bench/run-startup-bench.sh [ROUNDS]
+# (UPDATER=path/to/updater times another build of the updater.)
 # Under its own Xvfb, with a loopback nginx serving two published products:
 #  - start-up: time from exec to a visible "Auto Update" window (polled with
 #    xdotool every 5 ms), median of ROUNDS, against a bare JUCE window
 #    (build/bin/bare_window) timed the same way in the same run;
 #  - CPU of the updater over 10 s while it downloads at 2 MB/s (nginx
 #    limit_rate), next to curl fetching the same file at the same rate;
-#  - CPU of the updater over 10 s while it waits on an installer that sleeps.
+#  - CPU of the updater over 10 s while it waits on an installer that sleeps;
+#  - CPU of the bare window over 10 s doing nothing: JUCE's own floor.
 # Figures taken while other work runs are noisy: compare the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds="${1:-10}"
 bin=build/bin
-for program in updater updater-publish bare_window; do
+updater_bin="${UPDATER:-$bin/updater}" # another build of the updater to compare
+for program in updater-publish bare_window; do
   [ -x "$bin/$program" ] || { echo "build first: bash scripts/build.sh ($program missing)" >&2; exit 1; }
 done
+[ -x "$updater_bin" ] || { echo "no updater at $updater_bin" >&2; exit 1; }
 
 work=$(mktemp -d /var/tmp/updater-startup-bench.XXXXXX)
 chmod 755 "$work" # nginx workers read the files as an unprivileged user
@@ -115,7 +119,7 @@ cpu_percent() { # pid
 
 : > "$work/updater.ms"; : > "$work/bare.ms"
 for _ in $(seq "$rounds"); do
-  time_window "Auto Update" "$bin/updater" --product-sku slow --server "$server" >> "$work/updater.ms"
+  time_window "Auto Update" "$updater_bin" --product-sku slow --server "$server" >> "$work/updater.ms"
   time_window "Bare Window" "$bin/bare_window" >> "$work/bare.ms"
 done
 if grep -q timeout "$work/updater.ms" "$work/bare.ms"; then
@@ -128,8 +132,15 @@ printf 'start-up  updater %s ms (%s)   bare window %s ms (%s)   ratio %.2f\n' \
   "$updater_ms" "$(sort -n "$work/updater.ms" | tr '\n' ' ' | sed 's/ $//')" \
   "$bare_ms" "$(sort -n "$work/bare.ms" | tr '\n' ' ' | sed 's/ $//')" "$(echo "$updater_ms / $bare_ms" | bc -l)"
 
+"$bin/bare_window" >/dev/null 2>&1 &
+bare=$!
+wait_window "Bare Window"
+sleep 2
+printf 'cpu of the bare window, idle   %.2f %%\n' "$(cpu_percent "$bare")"
+stop "$bare"
+
 rm -rf "$work/Downloads"/*
-"$bin/updater" --product-sku slow --server "$server" >/dev/null 2>&1 &
+"$updater_bin" --product-sku slow --server "$server" >/dev/null 2>&1 &
 updater=$!
 wait_window "Auto Update"
 sleep 2
@@ -143,7 +154,7 @@ stop "$fetch"
 printf 'cpu while downloading at 2 MB/s   updater %.2f %%   curl %.2f %%\n' "$updater_cpu" "$curl_cpu"
 
 rm -rf "$work/Downloads"/*
-"$bin/updater" --product-sku sleepy --server "$server" >/dev/null 2>&1 &
+"$updater_bin" --product-sku sleepy --server "$server" >/dev/null 2>&1 &
 updater=$!
 for _ in $(seq 200); do [ -e "$work/installer-started" ] && break; sleep 0.05; done
 [ -e "$work/installer-started" ] || { echo "the installer did not start" >&2; stop "$updater"; exit 1; }
