@@ -167,6 +167,23 @@ TEST(TlsAuthorities, UnreadableOrEmptyBundleIsRefused)
     EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca}), 1u);
 }
 
+// An authority the store already holds counts as added and stays one entry;
+// the others are read as before, and one that cannot be read still fails.
+TEST(TlsAuthorities, AuthoritiesTheStoreHoldsCountOnce)
+{
+    using Corvane::Poco::SSLContextInitializer;
+    const std::string ca = TestSupport::ReadFile(TestSupport::TestCertificates() / "ca.pem");
+    const std::string rogue = TestSupport::ReadFile(TestSupport::TestCertificates() / "rogue-ca.pem");
+    Poco::Net::Context context(Poco::Net::Context::CLIENT_USE, Poco::Net::Context::Params());
+    ASSERT_EQ(SSLContextInitializer::AddAuthorities(context, {ca}), 1u);
+    EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca, rogue}), 2u);
+    EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(context.sslContext()))), 2);
+    EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca + "\n" + rogue}), 2u);
+    EXPECT_THROW(SSLContextInitializer::AddAuthorities(
+                     context, {ca, "-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----"}),
+                 std::runtime_error);
+}
+
 // Loopback hosts skip the host-name check, so the wrong-host case needs a
 // host of our own: a network namespace with a test address on a dummy link.
 TEST_F(TlsTest, CertificateForAnotherHostIsRefused)
