@@ -9,7 +9,7 @@ namespace {
 
 // Large blocks keep the hand-overs rare; a few of them let the receiver run ahead.
 constexpr std::size_t kBlockSize = 1 << 20;
-constexpr std::size_t kBlockCount = 4;
+constexpr std::size_t kBlockCount = 8;
 
 } // namespace
 
