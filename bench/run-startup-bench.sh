@@ -13,6 +13,7 @@
 # Figures taken while other work runs are noisy: compare the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench-helpers.sh
 
 rounds="${1:-10}"
 bin=build/bin
@@ -32,13 +33,6 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 130" INT TERM
 
-free_port() { # a port nothing answers on
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
 port=$(free_port)
 server="http://127.0.0.1:$port"
 mkdir -p "$work/www" "$work/logs" "$work/release" "$work/Downloads"
@@ -56,18 +50,14 @@ for sku in slow sleepy; do
     --installer "$work/release/$sku-setup-2.0.0.exe" --base-url "$server" --out "$work/www" >/dev/null
 done
 
-cat > "$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 64; }
-http {
-  access_log off;
+{
+  nginx_head "$work"
+  cat <<CONF
   default_type application/json;
   server { listen 127.0.0.1:$port; root $work/www; location ~ slow-setup { limit_rate 2m; } }
 }
 CONF
+} > "$work/nginx.conf"
 nginx -p "$work/" -c "$work/nginx.conf" &
 pids+=($!)
 display=":$((90 + RANDOM % 400))"
@@ -77,7 +67,6 @@ export DISPLAY="$display"
 export XDG_DOWNLOAD_DIR="$work/Downloads"
 sleep 1
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Waits until a window of that exact title is visible; 0 when it is, 1 after 10 s.
