@@ -155,9 +155,14 @@ void UpdaterLookAndFeel::drawStripes(juce::Graphics& g, juce::Colour inColour, i
     for (float x = (float) -offset; x < (float) (inWidth + stripeWidth); x += s)
         stripes.addQuadrilateral(x, 0.0f, x + s * 0.5f, 0.0f, x, h, x - s * 0.5f, h);
 
-    juce::Image fill(juce::Image::ARGB, inWidth, inHeight, false);
-    fill.clear(fill.getBounds(), inColour);
-    g.setTiledImageFill(fill, 0, 0, 1.0f);
+    // The fill image is kept while the bar keeps its size and colour.
+    if (mStripeFill.getWidth() != inWidth || mStripeFill.getHeight() != inHeight || mStripeColour != inColour)
+    {
+        mStripeFill = juce::Image(juce::Image::ARGB, inWidth, inHeight, false);
+        mStripeFill.clear(mStripeFill.getBounds(), inColour);
+        mStripeColour = inColour;
+    }
+    g.setTiledImageFill(mStripeFill, 0, 0, 1.0f);
     g.fillPath(stripes);
 }
 

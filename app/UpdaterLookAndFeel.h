@@ -8,6 +8,7 @@ namespace Corvane::Updater {
 
 // The updater's look: flat buttons, a flat progress bar with a two-tone
 // percentage, and a title bar whose title is centred on the whole window.
+// Used on the message thread only (it keeps the stripes' fill between paints).
 class UpdaterLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
@@ -37,6 +38,9 @@ private:
                                int inWidth, int inHeight);
 
     MillisecondCounter mMillisecondCounter;
+    // The stripes' fill, made again only when the bar's size or colour changes.
+    mutable juce::Image mStripeFill;
+    mutable juce::Colour mStripeColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UpdaterLookAndFeel)
 };

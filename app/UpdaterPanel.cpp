@@ -19,6 +19,22 @@ void CallIfSet(const UpdaterPanel::Callback& inCallback)
         inCallback();
 }
 
+bool IsFraction(double inProgress)
+{
+    return inProgress >= 0.0 && inProgress <= 1.0;
+}
+
+// As the bar draws: the filled pixels and the rounded percentage, or stripes
+// alone for anything that is no fraction.
+bool DrawnAlike(double inShown, double inNew, int inWidth)
+{
+    if (!IsFraction(inShown) || !IsFraction(inNew)) {
+        return !IsFraction(inShown) && !IsFraction(inNew);
+    }
+    return static_cast<int>(inWidth * inShown) == static_cast<int>(inWidth * inNew) &&
+           juce::roundToInt(inShown * 100.0) == juce::roundToInt(inNew * 100.0);
+}
+
 } // namespace
 
 UpdaterPanel::UpdaterPanel(const juce::String& inName, const Callback& inOnLaunchInstaller, const Callback& inOnQuit)
@@ -61,6 +77,13 @@ void UpdaterPanel::resized()
     mProgressBar.setBounds(kMargin, height - barHeight - kMargin, width - 2 * kMargin, barHeight);
     mLaunchInstallerButton.setBounds(width / 4 - kButtonWidth / 2, buttonY, kButtonWidth, kButtonHeight);
     mQuitButton.setBounds(3 * width / 4 - kButtonWidth / 2, buttonY, kButtonWidth, kButtonHeight);
+}
+
+void UpdaterPanel::SetProgress(double inProgress)
+{
+    if (!DrawnAlike(mProgress, inProgress, mProgressBar.getWidth())) {
+        mProgress = inProgress;
+    }
 }
 
 void UpdaterPanel::buttonClicked(juce::Button* button)

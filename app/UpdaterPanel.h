@@ -20,6 +20,10 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 
+    // Takes the progress only when the bar would draw it differently from the
+    // one it shows, so that the bar repaints only for a visible change.
+    void SetProgress(double inProgress);
+
     // 0.0 to 1.0 is a fraction; below 0 the bar shows its indeterminate animation.
     double mProgress = 0.0;
     juce::Label mMessageLabel;

@@ -103,7 +103,7 @@ void UpdaterWindow::Start()
         SetStatusText("Downloading latest version...");
     } else if (product->Status() == ProductStatus::DownloadError) {
         // Refused for its file name: a failed download, which relaunches the product.
-        mPanel.mProgress = 0.0;
+        mPanel.SetProgress(0.0);
         FailUpdate();
     } else {
         EndProcess();
@@ -121,10 +121,12 @@ void UpdaterWindow::ShowWindow()
     }
     centreWithSize(kWidth, kHeight);
     setTitleBarTextCentred(true);
-    setVisible(true);
-    setContentNonOwned(&mPanel, true);
-    toFront(true);
+    // Set before the window is mapped: on X11 a window made always on top
+    // later is destroyed and made again, and a content set later resizes it.
     setAlwaysOnTop(true);
+    setContentNonOwned(&mPanel, true);
+    setVisible(true);
+    toFront(true);
 }
 
 ProductDescription* UpdaterWindow::FindProduct()
@@ -177,7 +179,7 @@ void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
     CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
                                           << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
     if (InstallCameBackUnfinished(status)) {
-        mPanel.mProgress = 0.0;
+        mPanel.SetProgress(0.0);
         ShowInstallFailed();
         return;
     }
@@ -186,7 +188,7 @@ void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
     case ProductStatus::DownloadInProgress:
         mPauseRetries = 0;
         SetStatusText("Downloading latest version...");
-        mPanel.mProgress = product->mDownloader->GetOverallProgress();
+        mPanel.SetProgress(product->mDownloader->GetOverallProgress());
         break;
     case ProductStatus::DownloadPaused:
     case ProductStatus::DownloadInterrupted:
@@ -194,7 +196,7 @@ void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
         break;
     case ProductStatus::DownloadError:
     case ProductStatus::Error:
-        mPanel.mProgress = 0.0;
+        mPanel.SetProgress(0.0);
         FailUpdate();
         break;
     case ProductStatus::InstallerAvailable:
@@ -202,7 +204,7 @@ void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
         break;
     case ProductStatus::InstallInProgress:
         SetStatusText("Install in progress...");
-        mPanel.mProgress = product->mInstaller.mInstallProgress.load();
+        mPanel.SetProgress(product->mInstaller.mInstallProgress.load());
         break;
     case ProductStatus::InstallComplete:
         CompleteUpdate();
@@ -224,7 +226,7 @@ void UpdaterWindow::RetryDownload(ProductDescription& ioProduct)
         mPauseRetries = 0;
     }
     if (mPauseRetries++ >= kMaxPauseRetries) {
-        mPanel.mProgress = 0.0;
+        mPanel.SetProgress(0.0);
         FailUpdate();
         return;
     }
@@ -240,7 +242,7 @@ void UpdaterWindow::LaunchSilentInstall()
     mInstallLaunched = true;
     mManager.LaunchInstall(mProductKey, true, "", "", "");
     SetStatusText("Install in progress...");
-    mPanel.mProgress = -1.0;
+    mPanel.SetProgress(-1.0);
 }
 
 void UpdaterWindow::CompleteUpdate()
@@ -274,11 +276,11 @@ void UpdaterWindow::timerCallback()
         if (InstallCameBackUnfinished(status)) {
             ShowInstallFailed();
         } else if (status == ProductStatus::DownloadInProgress) {
-            mPanel.mProgress = product->mDownloader->GetOverallProgress();
+            mPanel.SetProgress(product->mDownloader->GetOverallProgress());
         } else if (status == ProductStatus::InstallInProgress) {
             const double progress = product->mInstaller.mInstallProgress;
             if (progress >= 0.0) {
-                mPanel.mProgress = progress;
+                mPanel.SetProgress(progress);
             }
         } else if (status == ProductStatus::DownloadError || status == ProductStatus::Error) {
             mFinished = true;

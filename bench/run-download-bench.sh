@@ -5,6 +5,7 @@
 #   bash bench/run-download-bench.sh [SIZE_MIB] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench-helpers.sh
 
 size_mib="${1:-1024}"
 rounds="${2:-5}"
@@ -26,35 +27,23 @@ head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/root/file.bin"
 expected=$(md5sum "$work/root/file.bin" | cut -d' ' -f1)
 bash tests/fixtures/make-test-certs.sh "$work/pki" >/dev/null
 
-free_port() { # a port nothing answers on
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
 http_port=$(free_port)
 https_port=$(free_port)
-cat > "$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 64; }
-http {
-  access_log off;
+{
+  nginx_head "$work"
+  cat <<CONF
   sendfile on;
   server { listen 127.0.0.1:$http_port; root $work/root; }
   server { listen 127.0.0.1:$https_port ssl; root $work/root;
            ssl_certificate $work/pki/localhost.pem; ssl_certificate_key $work/pki/localhost.key; }
 }
 CONF
+} > "$work/nginx.conf"
 nginx -p "$work/" -c "$work/nginx.conf" &
 nginx_pid=$!
 sleep 1
 
 export SSL_CERT_FILE="$work/pki/ca.pem"
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 seconds() { sed -n 's/.*seconds=\([0-9.e+-]*\).*/\1/p'; }
 now() { date +%s.%N; }
 

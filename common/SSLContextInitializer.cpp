@@ -5,6 +5,7 @@
 #include "common/ExceptionText.h"
 #include "common/MyEmptyPassphraseHandler.h"
 #include "common/MyRejectCertificateHandler.h"
+#include "common/StoredCertificates.h"
 
 #include <Poco/Crypto/Crypto.h>
 #include <Poco/Net/Context.h>
@@ -15,7 +16,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace Corvane::Poco {
@@ -46,6 +49,32 @@ std::string Bundle(const std::vector<std::string>& inAuthorities)
     return bundle;
 }
 
+// Reads the bundle as the TLS library reads a CA file: every item must go in.
+std::size_t AddBundle(X509_STORE* ioStore, const std::string& inBundle)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> input(
+        BIO_new_mem_buf(inBundle.data(), static_cast<int>(inBundle.size())), &BIO_free);
+    std::unique_ptr<STACK_OF(X509_INFO), void (*)(STACK_OF(X509_INFO)*)> items(
+        input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr,
+        [](STACK_OF(X509_INFO)* inItems) { sk_X509_INFO_pop_free(inItems, X509_INFO_free); });
+    if (!items) {
+        throw std::runtime_error("The trusted authorities cannot be read");
+    }
+    std::size_t added = 0;
+    for (int i = 0; i < sk_X509_INFO_num(items.get()); ++i) {
+        const X509_INFO* item = sk_X509_INFO_value(items.get(), i);
+        if ((item->x509 != nullptr && X509_STORE_add_cert(ioStore, item->x509) != 1) ||
+            (item->crl != nullptr && X509_STORE_add_crl(ioStore, item->crl) != 1)) {
+            throw std::runtime_error("A trusted authority cannot be added");
+        }
+        added += (item->x509 != nullptr ? 1 : 0) + (item->crl != nullptr ? 1 : 0);
+    }
+    return added;
+}
+
+std::mutex gSetUpMutex;
+std::shared_future<void> gSetUp; // guarded by gSetUpMutex: the running or finished set-up
+
 void InstallClientContext(::Poco::Net::Context::Ptr inContext)
 {
     ::Poco::Net::SSLManager::instance().initializeClient(
@@ -64,13 +93,17 @@ SSLContextInitializer::SSLContextInitializer()
     CLOG(kChannel, LogLevels::Debug, "Setting up the TLS client context");
     manager.privateKeyFactoryMgr().setFactory(
         kPassphraseHandlerName, new ::Poco::Net::PrivateKeyFactoryImpl<MyEmptyPassphraseHandler>());
-    if (!InstallContext()) {
-        InstallRefusingContext();
-    }
+    const std::lock_guard<std::mutex> lock(gSetUpMutex);
+    gSetUp = std::async(std::launch::async, &SSLContextInitializer::SetUp).share();
 }
 
 SSLContextInitializer::~SSLContextInitializer()
 {
+    try {
+        WaitUntilReady();
+    } catch (const std::exception&) {
+        // the set-up failed without a context; nothing is left to release but the library
+    }
     // Only the use of the library is released: the network library's own
     // uninitialise also shuts the SSL manager down, which would drop the
     // context installed for the whole process when any one owner goes.
@@ -80,30 +113,45 @@ SSLContextInitializer::~SSLContextInitializer()
 std::size_t SSLContextInitializer::AddAuthorities(::Poco::Net::Context& ioContext,
                                                   const std::vector<std::string>& inAuthorities)
 {
-    const std::string bundle = Bundle(inAuthorities);
-    std::unique_ptr<BIO, decltype(&BIO_free)> input(BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size())),
-                                                    &BIO_free);
-    std::unique_ptr<STACK_OF(X509_INFO), void (*)(STACK_OF(X509_INFO)*)> items(
-        input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr,
-        [](STACK_OF(X509_INFO)* inItems) { sk_X509_INFO_pop_free(inItems, X509_INFO_free); });
-    if (!items) {
-        throw std::runtime_error("The trusted authorities cannot be read");
-    }
     X509_STORE* store = SSL_CTX_get_cert_store(ioContext.sslContext());
+    // Those the store already holds (from the default locations) count as
+    // added without being parsed again; parsing is most of the set-up's time.
+    const StoredCertificates stored(store);
+    std::vector<std::string> others;
     std::size_t added = 0;
-    // As the TLS library reads a CA file: every item must go in.
-    for (int i = 0; i < sk_X509_INFO_num(items.get()); ++i) {
-        const X509_INFO* item = sk_X509_INFO_value(items.get(), i);
-        if ((item->x509 != nullptr && X509_STORE_add_cert(store, item->x509) != 1) ||
-            (item->crl != nullptr && X509_STORE_add_crl(store, item->crl) != 1)) {
-            throw std::runtime_error("A trusted authority cannot be added");
+    for (const std::string& authority : inAuthorities) {
+        if (stored.Holds(authority)) {
+            ++added;
+        } else {
+            others.push_back(authority);
         }
-        added += (item->x509 != nullptr ? 1 : 0) + (item->crl != nullptr ? 1 : 0);
+    }
+    if (!others.empty()) {
+        added += AddBundle(store, Bundle(others));
     }
     if (added == 0) {
         throw std::runtime_error("No trusted authority could be added");
     }
     return added;
+}
+
+void SSLContextInitializer::WaitUntilReady()
+{
+    std::shared_future<void> setUp;
+    {
+        const std::lock_guard<std::mutex> lock(gSetUpMutex);
+        setUp = gSetUp;
+    }
+    if (setUp.valid()) {
+        setUp.get();
+    }
+}
+
+void SSLContextInitializer::SetUp()
+{
+    if (!InstallContext()) {
+        InstallRefusingContext();
+    }
 }
 
 bool SSLContextInitializer::InstallContext()

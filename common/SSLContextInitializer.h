@@ -13,8 +13,11 @@ namespace Corvane::Poco {
 // Installs, once per process, the default client TLS context that verifies
 // servers against the built-in authorities and the TLS library's default
 // locations (which honour SSL_CERT_FILE and SSL_CERT_DIR). The authorities
-// go to the context from memory: no file is written. Runs on the thread that
-// creates it, before any request; the SSL manager guards its own state.
+// go to the context from memory: no file is written. Reading them takes a
+// while, so the context is built on a thread of its own, started by the
+// first initializer; whoever opens a TLS connection calls WaitUntilReady
+// first. The SSL manager guards its own state; the set-up's future is
+// guarded by a mutex.
 class SSLContextInitializer
 {
 public:
@@ -32,7 +35,12 @@ public:
     // or holds none.
     static std::size_t AddAuthorities(::Poco::Net::Context& ioContext, const std::vector<std::string>& inAuthorities);
 
+    // Returns once the context of the process is installed (at once when no
+    // set-up was started); throws what a set-up that installed none threw.
+    static void WaitUntilReady();
+
 private:
+    static void SetUp();
     // Builds the context with the built-in authorities; false when it fails.
     static bool InstallContext();
     static void InstallRefusingContext();

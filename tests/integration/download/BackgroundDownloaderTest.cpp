@@ -299,6 +299,78 @@ TEST_F(BackgroundDownloaderTest, PartFromTheWrongOffsetIsNotWritten)
     EXPECT_TRUE(TestSupport::ReadFile(request.mDestination) == PatternBytes(kFileSize));
 }
 
+enum class Serve { Nginx, WithoutLength, WholeFileToARange, AsAComponent };
+
+struct StreamedCase {
+    const char* name;
+    std::size_t onDisk; // pattern bytes on disk before, their last 100 garbage
+    std::size_t cutAt; // when not 0, an earlier attempt broke off after this many bytes
+    Serve serve;
+};
+
+void PrintTo(const StreamedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class BackgroundDownloaderStreamedTest : public BackgroundDownloaderTest,
+                                         public ::testing::WithParamInterface<StreamedCase> {};
+
+// The MD5 taken from the arriving body is the one of the file it leaves.
+TEST_P(BackgroundDownloaderStreamedTest, ChecksumOfTheBodyIsTheFilesOne)
+{
+    const StreamedCase& param = GetParam();
+    FaultServer faults;
+    DownloadRequest request = Request("/dl/setup.exe");
+    if (param.onDisk > 0) {
+        std::string partial = PatternBytes(param.onDisk);
+        partial.replace(partial.size() - 100, 100, 100, '#');
+        TestSupport::WriteFile(request.mDestination, partial);
+    }
+    if (param.cutAt > 0) {
+        FaultServer::Reply cut = FaultServer::Make("200 OK", PatternBytes(kFileSize));
+        cut.sendBytes = param.cutAt;
+        RunToEnd(FaultRequest(faults, cut));
+        ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kInterrupted);
+    }
+    if (param.serve == Serve::WithoutLength || param.serve == Serve::WholeFileToARange) {
+        const bool withLength = param.serve == Serve::WholeFileToARange;
+        request = FaultRequest(faults, FaultServer::Make("200 OK", PatternBytes(kFileSize), "", withLength));
+    }
+    if (param.serve == Serve::AsAComponent) {
+        request.mStartingPosition = 8000; // not what is on disk: a restart
+        mDownloader.StartComponentDownloads({request});
+        WaitForEnd(mDownloader);
+    } else {
+        RunToEnd(request);
+    }
+    ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+    EXPECT_EQ(mDownloader.mStreamedChecksum, sChecksum);
+    EXPECT_EQ(ComputeFileChecksum(request.mDestination), sChecksum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderStreamedTest, ::testing::Values(
+    StreamedCase{"Fresh", 0, 0, Serve::Nginx},
+    StreamedCase{"FreshWithoutLength", 0, 0, Serve::WithoutLength},
+    StreamedCase{"ResumedFromTheTail", 90000, 0, Serve::Nginx},
+    StreamedCase{"ResumedFromZero", 20000, 0, Serve::Nginx},
+    StreamedCase{"RestartedForTheWrongSize", 5000, 0, Serve::AsAComponent},
+    StreamedCase{"RestartedForTheWholeFile", 90000, 0, Serve::WholeFileToARange},
+    StreamedCase{"CutThenResumed", 0, 50000, Serve::Nginx}));
+
+// A body that leaves bytes of the old file behind it says nothing of them:
+// the file is read, and its own checksum is reported.
+TEST_F(BackgroundDownloaderTest, BodyThatDoesNotCoverTheFileIsNotTrusted)
+{
+    const DownloadRequest request = Request("/dl/setup.exe");
+    std::string partial = PatternBytes(kFileSize + 20000);
+    partial.replace(partial.size() - 100, 100, 100, '#');
+    TestSupport::WriteFile(request.mDestination, partial);
+    TestSupport::TempDir expected;
+    TestSupport::WriteFile(expected.Path() / "f", partial);
+    EXPECT_EQ(Download(request), "bytes=87232-");
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed);
+    EXPECT_EQ(mDownloader.mStreamedChecksum, "");
+    EXPECT_EQ(mDownloader.mComputedChecksum, ComputeFileChecksum(expected.Path() / "f"));
+}
+
 TEST_F(BackgroundDownloaderTest, ChecksumMismatchRemovesTheFile)
 {
     TestSupport::LogCapture log;

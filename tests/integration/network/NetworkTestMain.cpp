@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     gTempFolder = std::make_unique<TestSupport::TempDir>();
     setenv("TMPDIR", gTempFolder->Path().c_str(), 1);
     gInitializer = std::make_unique<Corvane::Poco::SSLContextInitializer>();
+    Corvane::Poco::SSLContextInitializer::WaitUntilReady();
     gEntriesAfterSetUp = EntriesIn(gTempFolder->Path());
     const int result = RUN_ALL_TESTS();
     gInitializer.reset();

@@ -107,12 +107,12 @@ TEST_F(TlsTest, NoTemporaryAuthoritiesFileRemains)
 class TlsSetUpTest : public TlsTest
 {
 protected:
-    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome)
+    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome, std::uint16_t inPort = sNginx->HttpsPort())
     {
         ScopedEnvironment tmp("TMPDIR", inTmp);
         ScopedEnvironment home("HOME", inHome);
         ScopedEnvironment log("UPDATER_LOG", "console,nocolour,init=debug,description=error");
-        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(sNginx->HttpsPort())});
+        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(inPort)});
     }
     TestSupport::TempDir mHome;
 };
@@ -124,6 +124,16 @@ TEST_F(TlsSetUpTest, NeedsNoWritableFolder)
     EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
+}
+
+// The context is built on a thread of its own: a request made at once waits for it.
+TEST_F(TlsSetUpTest, FirstRequestIsJudgedByTheContext)
+{
+    const TestSupport::ChildResult result =
+        Probe(mHome.Path().c_str(), mHome.Path().c_str(), sNginx->UntrustedPort());
+    EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("| web         | error   | Certificate refused: "), std::string::npos)
+        << result.output;
 }
 
 TEST_F(TlsTest, EveryBuiltInAuthorityIsTrusted)
@@ -155,6 +165,23 @@ TEST(TlsAuthorities, UnreadableOrEmptyBundleIsRefused)
                  std::runtime_error);
     const std::string ca = TestSupport::ReadFile(TestSupport::TestCertificates() / "ca.pem");
     EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca}), 1u);
+}
+
+// An authority the store already holds counts as added and stays one entry;
+// the others are read as before, and one that cannot be read still fails.
+TEST(TlsAuthorities, AuthoritiesTheStoreHoldsCountOnce)
+{
+    using Corvane::Poco::SSLContextInitializer;
+    const std::string ca = TestSupport::ReadFile(TestSupport::TestCertificates() / "ca.pem");
+    const std::string rogue = TestSupport::ReadFile(TestSupport::TestCertificates() / "rogue-ca.pem");
+    Poco::Net::Context context(Poco::Net::Context::CLIENT_USE, Poco::Net::Context::Params());
+    ASSERT_EQ(SSLContextInitializer::AddAuthorities(context, {ca}), 1u);
+    EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca, rogue}), 2u);
+    EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(context.sslContext()))), 2);
+    EXPECT_EQ(SSLContextInitializer::AddAuthorities(context, {ca + "\n" + rogue}), 2u);
+    EXPECT_THROW(SSLContextInitializer::AddAuthorities(
+                     context, {ca, "-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----"}),
+                 std::runtime_error);
 }
 
 // Loopback hosts skip the host-name check, so the wrong-host case needs a

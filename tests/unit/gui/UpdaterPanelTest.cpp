@@ -182,4 +182,35 @@ TEST_F(UpdaterPanelTest, ButtonTooSmallForAnOutlineGetsNoBackground)
     EXPECT_TRUE(TestSupport::InkBounds(image, [](juce::Colour inPixel) { return inPixel.getAlpha() > 0; }).isEmpty());
 }
 
+struct ProgressCase {
+    const char* name;
+    double shown;
+    double next;
+    double taken; // what the bar reads afterwards
+};
+
+void PrintTo(const ProgressCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class PanelProgressTest : public UpdaterPanelTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+// A 450-pixel bar: the progress goes to it only when a pixel, the
+// percentage or the kind of bar changes.
+TEST_P(PanelProgressTest, TakesOnlyVisibleChanges)
+{
+    mPanel.setSize(500, 120);
+    ASSERT_EQ(mPanel.mProgressBar.getWidth(), 450);
+    mPanel.mProgress = GetParam().shown;
+    mPanel.SetProgress(GetParam().next);
+    EXPECT_EQ(mPanel.mProgress, GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelProgressTest, ::testing::Values(
+    ProgressCase{"SamePixelAndPercent", 0.5001, 0.5011, 0.5001},
+    ProgressCase{"NextPixel", 0.5001, 0.5025, 0.5025},
+    ProgressCase{"NextPercentOnTheSamePixel", 0.0144, 0.0150, 0.0150},
+    ProgressCase{"Complete", 0.999, 1.0, 1.0},
+    ProgressCase{"FractionToStripes", 0.3, -1.0, -1.0},
+    ProgressCase{"StripesToZero", -1.0, 0.0, 0.0},
+    ProgressCase{"StripesStayStripes", -1.0, -0.5, -1.0}));
+
 } // namespace

@@ -191,6 +191,8 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
 {
     const fs::path path(inMsg.mDestination);
     CLOG(kChannel, LogLevels::Notice, "Download start " << RedactUserInfo(inMsg.mUrl));
+    mStreamedChecksum.clear();
+    mStreamed.Abandon();
     try {
         const std::int64_t file_size = fs::exists(path) ? static_cast<std::int64_t>(fs::file_size(path)) : 0;
         CLOG(kChannel, LogLevels::Info, "Download -> " << path << CLOG_VAR(inMsg.mExpectedSize)
@@ -220,6 +222,9 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             (index == -1 ? mExtension : mExtensions[static_cast<std::size_t>(index)]) =
                 mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
+            if (!inMsg.mExpectedChecksum.empty()) {
+                mStreamed.Begin(path, starting_position); // the part on disk comes first
+            }
             Transfer(output);
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");
@@ -230,6 +235,9 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         }
         output.flush();
         file.close();
+        if (!output || file.fail()) {
+            mStreamed.Abandon(); // some chunk may not have reached the file
+        }
         if (mStatus == kRunning) {
             FinishTransfer(inMsg, path, ElapsedMs(started));
         }
@@ -272,13 +280,15 @@ std::int64_t BackgroundDownloader::RestartAtZero(std::fstream& ioFile, const fs:
 void BackgroundDownloader::Transfer(std::ostream& ioFile)
 {
     while (mHttpClient.HasBytesToRead()) {
-        if (mHttpClient.Read(ioFile) == 0) {
+        const std::int64_t chunk = mHttpClient.Read(ioFile);
+        if (chunk == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download probably interrupted");
             mStatus = kInterrupted;
             break;
         }
         mProgress = mHttpClient.mProgressFraction.load();
         mSize = mHttpClient.mPosition.load();
+        mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
         if (mKeepRunning.exchange(1) == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
             mStatus = kPaused;
@@ -343,7 +353,7 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
         CLOG(kChannel, LogLevels::Warning, "No expected checksum for " << inPath.string() << ". Can't verify download.");
         return result;
     }
-    const std::string checksum = ComputeFileChecksum(inPath);
+    const std::string checksum = ChecksumOf(inPath);
     *slot = checksum;
     if (checksum != inMsg.mExpectedChecksum) {
         CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
@@ -351,6 +361,16 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
         result = kFailed;
     }
     return result;
+}
+
+// The streamed MD5 when the body covered the file exactly, else the file's.
+std::string BackgroundDownloader::ChecksumOf(const fs::path& inPath)
+{
+    boost::system::error_code error;
+    if (fs::is_regular_file(inPath, error)) {
+        mStreamedChecksum = mStreamed.Finish(static_cast<std::int64_t>(FileSizeOrZero(inPath)));
+    }
+    return mStreamedChecksum.empty() ? ComputeFileChecksum(inPath) : mStreamedChecksum;
 }
 
 void BackgroundDownloader::FailOrInterrupt()

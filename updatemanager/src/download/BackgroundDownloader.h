@@ -2,6 +2,7 @@
 
 #include "updatemanager/src/download/DownloadRequest.h"
 #include "updatemanager/src/download/HttpClient.h"
+#include "updatemanager/src/download/StreamedChecksum.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -16,7 +17,9 @@ namespace Corvane::UpdateManager {
 
 // Downloads one file, or a product's components one after another, on a
 // background task: resumes or restarts partial files, can be paused from
-// another thread, and verifies size and MD5 at the end. It publishes its
+// another thread, and verifies size and MD5 at the end; the MD5 is taken
+// while the body arrives, and the file is read again only when the body
+// cannot be shown to have covered it. It publishes its
 // state in atomics that the caller polls; it sends no events.
 // Threads: the caller (the thread that drives the update manager) starts and
 // pauses; the task writes the progress values while the window and the
@@ -66,6 +69,8 @@ public:
     std::vector<std::string> mComputedChecksums;
     std::string mExtension;
     std::vector<std::string> mExtensions;
+    // The MD5 the last verification took from the arriving body; empty when it read the file.
+    std::string mStreamedChecksum;
     // Written by the caller before the task starts; constant while it runs.
     std::vector<DownloadRequest> mRequests;
     std::atomic<int> mCurrentIndex{-1}; // written by the task, and by the caller before it starts
@@ -85,6 +90,9 @@ private:
                         std::int64_t inElapsedMs);
     int VerifyDownload(const DownloadRequest& inMsg, const boost::filesystem::path& inPath, int inIndex);
     void FailOrInterrupt();
+    std::string ChecksumOf(const boost::filesystem::path& inPath);
+
+    StreamedChecksum mStreamed; // the task's
 };
 
 } // namespace Corvane::UpdateManager

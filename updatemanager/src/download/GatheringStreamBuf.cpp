@@ -18,6 +18,11 @@ bool GatheringStreamBuf::Flush()
 {
     const std::streamsize pending = pptr() - pbase();
     const bool written = pending == 0 || mTarget.sputn(pbase(), pending) == pending;
+    if (!written) {
+        mTargetPosition = pos_type(off_type(-1));
+    } else if (mTargetPosition != pos_type(off_type(-1))) {
+        mTargetPosition += pending;
+    }
     setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
     return written;
 }
@@ -45,11 +50,13 @@ GatheringStreamBuf::pos_type GatheringStreamBuf::seekoff(off_type inOffset, std:
     if (inOffset != 0 || inWay != std::ios_base::cur || !(inMode & std::ios_base::out)) {
         return pos_type(off_type(-1));
     }
-    const pos_type target = mTarget.pubseekoff(0, std::ios_base::cur, std::ios_base::out);
-    if (target == pos_type(off_type(-1))) {
-        return target;
+    if (mTargetPosition == pos_type(off_type(-1))) {
+        mTargetPosition = mTarget.pubseekoff(0, std::ios_base::cur, std::ios_base::out);
+        if (mTargetPosition == pos_type(off_type(-1))) {
+            return mTargetPosition;
+        }
     }
-    return target + off_type(pptr() - pbase());
+    return mTargetPosition + off_type(pptr() - pbase());
 }
 
 } // namespace Corvane::UpdateManager

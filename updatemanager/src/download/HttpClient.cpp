@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
+#include "common/SSLContextInitializer.h"
 #include "updatemanager/src/download/BoundedTextSink.h"
 #include "updatemanager/src/download/DirectBodySession.h"
 #include "updatemanager/src/download/HttpText.h"
@@ -116,6 +117,7 @@ void HttpClient::PrepareSession(bool inSecure, const std::string& inHost, std::u
     }
     mSession.reset();
     if (inSecure) {
+        ::Corvane::Poco::SSLContextInitializer::WaitUntilReady(); // the session takes the default context
         mSession = std::make_unique<DirectHttpsSession>(inHost, inPort);
     } else {
         mSession = std::make_unique<DirectHttpSession>(inHost, inPort);

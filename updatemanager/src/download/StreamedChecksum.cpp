@@ -1,0 +1,36 @@
+#include "updatemanager/src/download/StreamedChecksum.h"
+
+#include <fstream>
+
+namespace Corvane::UpdateManager {
+
+void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength)
+{
+    mDigest.Reset();
+    mCovered = 0;
+    mValid = inLength >= 0;
+    if (inLength > 0) {
+        std::ifstream in(inPath.string(), std::ios::binary);
+        mCovered = mDigest.UpdateFrom(in, inLength);
+        mValid = mCovered == inLength;
+    }
+}
+
+void StreamedChecksum::Add(std::int64_t inOffset, const char* inBytes, std::size_t inLength)
+{
+    if (!mValid || inOffset != mCovered) {
+        mValid = false;
+        return;
+    }
+    mDigest.Update(inBytes, inLength);
+    mCovered += static_cast<std::int64_t>(inLength);
+}
+
+std::string StreamedChecksum::Finish(std::int64_t inFileSize)
+{
+    const bool covered = mValid && mCovered == inFileSize;
+    mValid = false;
+    return covered ? mDigest.FinishHex() : std::string();
+}
+
+} // namespace Corvane::UpdateManager
