@@ -9,6 +9,11 @@ add_library(test_files STATIC
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
+if(WIN32)
+  # The system's registry tool, started through the platform layer.
+  target_sources(test_files PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/RegistryTool.cpp)
+  target_link_libraries(test_files PUBLIC platform)
+endif()
 
 # A program that records the arguments it received, one per line.
 add_executable(argv_recorder ${CMAKE_CURRENT_LIST_DIR}/fixtures/ArgvRecorder.cpp)

@@ -88,6 +88,17 @@ void WriteZip(const boost::filesystem::path& inPath, const std::vector<ZipEntry>
     TestSupport::WriteFile(inPath, archive);
 }
 
+fs::path UncheckablePath(const fs::path& inDir)
+{
+#ifdef _WIN32
+    (void)inDir;
+    return R"(\\.\pipe\updater-test\setup.exe)";
+#else
+    fs::create_symlink(inDir / "loop", inDir / "loop");
+    return inDir / "loop" / "setup.exe";
+#endif
+}
+
 void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps)
 {
     fs::copy_file(SCRIPTED_INSTALLER_PATH, inPath, fs::copy_options::overwrite_existing);

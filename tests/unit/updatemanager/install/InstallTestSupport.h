@@ -23,6 +23,11 @@ struct ZipEntry {
 // Writes a zip archive with exactly these entries and names.
 void WriteZip(const boost::filesystem::path& inPath, const std::vector<ZipEntry>& inEntries);
 
+// An installer path whose existence the file system cannot check (an error,
+// not "not found"): a folder that links to itself on POSIX, a device folder
+// of no file system on Windows. Made inside inDir where it needs a file.
+boost::filesystem::path UncheckablePath(const boost::filesystem::path& inDir);
+
 // A stand-in installer at inPath: a copy of the scripted installer program
 // (tests/fixtures/ScriptedInstaller.cpp) that follows inSteps, each made by
 // Step. Written without execute permission, as a download would be.
