@@ -32,11 +32,12 @@ protected:
         for (std::size_t at = inJson.find('$'); at != std::string::npos; at = inJson.find('$', at)) {
             inJson.replace(at, 1, folder);
         }
-        WriteFile(mFolder.Path() / "scanner.json", inJson);
-        return mScanner.LoadDefinitionFile(NarrowToWide((mFolder.Path() / "scanner.json").string()));
+        WriteFile(PathOf("scanner.json"), inJson);
+        return mScanner.LoadDefinitionFile(NarrowToWide(PathOf("scanner.json")));
     }
 
-    std::string PathOf(const std::string& inName) const { return (mFolder.Path() / inName).string(); }
+    // As the definitions name files: "$/" + inName.
+    std::string PathOf(const std::string& inName) const { return mFolder.Path().string() + "/" + inName; }
 
     const LocalProductInfo& Product(const std::string& inSku, const std::string& inType = "soft") const
     {
