@@ -44,7 +44,7 @@ function(updater_add_test name)
   target_compile_definitions(${name} PRIVATE
       ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
       RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
-      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater")
+      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
   if(UPDATER_TEST_PROGRAMS AND NOT name IN_LIST UPDATER_TEST_PROGRAMS)
     return()
