@@ -19,7 +19,10 @@ ChildResult RunProgram(const std::vector<std::string>& inArguments)
         const std::vector<std::string> arguments(inArguments.begin() + 1, inArguments.end());
         Poco::ProcessHandle child = Poco::Process::launch(inArguments.front(), arguments, nullptr, &output, nullptr);
         Poco::PipeInputStream stream(output);
-        result.output.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        // Read as text: the child's text-mode output ends its lines with CR LF.
+        for (std::istreambuf_iterator<char> c(stream), end; c != end; ++c) {
+            if (*c != '\r') result.output += *c;
+        }
         result.exitCode = child.wait();
     } catch (const Poco::Exception&) {
         result.exitCode = -1;
