@@ -30,6 +30,9 @@ target_link_libraries(relaunch_probe PRIVATE platform)
 set(UPDATER_TEST_PROGRAMS "" CACHE STRING
     "Test programs whose tests CTest runs, e.g. unit_install;integration_download (empty: all)")
 
+# Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
+add_custom_target(test_programs)
+
 function(updater_add_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SUPPORT)
@@ -49,6 +52,7 @@ function(updater_add_test name)
   if(UPDATER_TEST_PROGRAMS AND NOT name IN_LIST UPDATER_TEST_PROGRAMS)
     return()
   endif()
+  add_dependencies(test_programs ${name})
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
 endfunction()
