@@ -34,7 +34,7 @@ set(UPDATER_TEST_PROGRAMS "" CACHE STRING
 add_custom_target(test_programs)
 
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -53,9 +53,19 @@ function(updater_add_test name)
     return()
   endif()
   add_dependencies(test_programs ${name})
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki ${lock})
 endfunction()
+
+# On Windows some tests write the system's registry under fixed keys: the
+# programs that hold them take this lock, so that one such test runs at a time.
+if(WIN32)
+  set(REGISTRY_LOCK windows_registry)
+endif()
 
 # Tests of one backend's own stand-ins or system calls live in posix/ or windows/.
 set(PLATFORM_TESTS ${CMAKE_CURRENT_LIST_DIR}/unit/platform)
@@ -81,7 +91,8 @@ updater_add_test(unit_platform
           ${PLATFORM_TESTS}/FileSystemTest.cpp
           ${PLATFORM_BACKEND_TESTS}
   LIBRARIES platform
-  SUPPORT test_files)
+  SUPPORT test_files
+  RESOURCE_LOCK ${REGISTRY_LOCK})
 # Real Windows libraries are fetched into the build folder when the test runs.
 target_compile_definitions(unit_platform PRIVATE
     FETCH_WINDOWS_LIBRARY="${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh"
