@@ -8,5 +8,7 @@ cd "$(dirname "$0")/.."
 
 # Make the Wine prefix first, so that no test's time limit pays for it.
 scripts/windows/wine-run.sh --prefix build-win64/wine-prefix cmd /c ver >/dev/null
+# A test that starts Wine's background services must not wait for them (see wine-run.sh).
+export UPDATER_WINE_OUTPUT_THROUGH_FILES=1
 cd build-win64
 ctest --output-on-failure "$@"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # One command from a fresh Debian 12 machine to a full test run: the suites,
-# then the sanitizer builds and a short fuzzing run of every parser.
+# the Windows build's suites under Wine, then the sanitizer builds and a
+# short fuzzing run of every parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure --timeout 300 --parallel 2 -LE wine) # the Wine ones run last
+# The Windows build's test programs under Wine (the dependencies are built
+# once into a cache outside the clone; see README, "Building for Windows").
+bash scripts/windows/install-packages.sh
+bash scripts/build-windows.sh test_programs updater
+bash scripts/test-windows.sh --timeout 300 --parallel 2
 bash scripts/sanitize.sh asan
 bash scripts/sanitize.sh tsan
 bash scripts/fuzz.sh 15

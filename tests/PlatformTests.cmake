@@ -9,6 +9,11 @@ add_library(test_files STATIC
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
+if(WIN32)
+  # The system's registry tool, started through the platform layer.
+  target_sources(test_files PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/RegistryTool.cpp)
+  target_link_libraries(test_files PUBLIC platform)
+endif()
 
 # A program that records the arguments it received, one per line.
 add_executable(argv_recorder ${CMAKE_CURRENT_LIST_DIR}/fixtures/ArgvRecorder.cpp)
@@ -25,8 +30,11 @@ target_link_libraries(relaunch_probe PRIVATE platform)
 set(UPDATER_TEST_PROGRAMS "" CACHE STRING
     "Test programs whose tests CTest runs, e.g. unit_install;integration_download (empty: all)")
 
+# Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
+add_custom_target(test_programs)
+
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -39,14 +47,25 @@ function(updater_add_test name)
   target_compile_definitions(${name} PRIVATE
       ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
       RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
-      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater")
+      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
   if(UPDATER_TEST_PROGRAMS AND NOT name IN_LIST UPDATER_TEST_PROGRAMS)
     return()
   endif()
+  add_dependencies(test_programs ${name})
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki ${lock})
 endfunction()
+
+# On Windows some tests write the system's registry under fixed keys: the
+# programs that hold them take this lock, so that one such test runs at a time.
+if(WIN32)
+  set(REGISTRY_LOCK windows_registry)
+endif()
 
 # Tests of one backend's own stand-ins or system calls live in posix/ or windows/.
 set(PLATFORM_TESTS ${CMAKE_CURRENT_LIST_DIR}/unit/platform)
@@ -72,7 +91,8 @@ updater_add_test(unit_platform
           ${PLATFORM_TESTS}/FileSystemTest.cpp
           ${PLATFORM_BACKEND_TESTS}
   LIBRARIES platform
-  SUPPORT test_files)
+  SUPPORT test_files
+  RESOURCE_LOCK ${REGISTRY_LOCK})
 # Real Windows libraries are fetched into the build folder when the test runs.
 target_compile_definitions(unit_platform PRIVATE
     FETCH_WINDOWS_LIBRARY="${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh"

@@ -4,6 +4,10 @@
 # use (about 7 s); concurrent first uses wait for each other.
 # Usage: wine-run.sh [--prefix DIR] program.exe [arguments...]
 # Without --prefix: $WINEPREFIX, else ~/.cache/updater-wine64.
+# With UPDATER_WINE_OUTPUT_THROUGH_FILES=1 the program's output reaches ours
+# only when it has ended. Wine starts its background services with the first
+# program of a session, and they keep that program's output open until the
+# session ends: a caller reading it through a pipe (ctest) would wait for them.
 set -euo pipefail
 
 prefix=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/updater-wine64}
@@ -37,4 +41,13 @@ make_prefix() {
 }
 
 [ -f "$WINEPREFIX/system.reg" ] || make_prefix
-exec wine "$@"
+if [ "${UPDATER_WINE_OUTPUT_THROUGH_FILES:-}" != 1 ]; then
+  exec wine "$@"
+fi
+output=$(mktemp -d)
+trap 'rm -rf "$output"' EXIT
+status=0
+wine "$@" >"$output/out" 2>"$output/err" || status=$?
+cat "$output/out"
+cat "$output/err" >&2
+exit "$status"

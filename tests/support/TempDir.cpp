@@ -2,9 +2,11 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = boost::filesystem;
 
@@ -62,6 +64,16 @@ std::vector<std::string> ReadLines(const fs::path& inPath)
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> WaitForLines(const fs::path& inPath, std::size_t inCount)
+{
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        const std::vector<std::string> lines = ReadLines(inPath);
+        if (lines.size() >= inCount) return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ReadLines(inPath);
 }
 
 ScopedEnvironment::ScopedEnvironment(std::string inName, const char* inValue)

@@ -25,6 +25,9 @@ private:
 std::string ReadFile(const boost::filesystem::path& inPath);
 void WriteFile(const boost::filesystem::path& inPath, const std::string& inContent);
 std::vector<std::string> ReadLines(const boost::filesystem::path& inPath);
+// The lines of a file another process writes, once it has at least inCount
+// of them (or after half a minute, what there is).
+std::vector<std::string> WaitForLines(const boost::filesystem::path& inPath, std::size_t inCount);
 
 // Sets an environment variable for the scope, restoring the old value after.
 class ScopedEnvironment

@@ -1,54 +1,55 @@
-#include "app/CommandLine.h"
-
+#include "tests/fixtures/ElementList.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;
-using namespace Corvane::Updater;
 using Arguments = std::vector<std::string>;
+using TestSupport::ScopedEnvironment;
 
-// The relaunch replaces the process, so each case runs in a forked child.
+// The relaunch ends the process (on POSIX it becomes the product), so each
+// case runs the updater's ending in a probe program of its own.
 class RelaunchTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        fs::create_directories(mDir.Path() / "My Product");
+        fs::create_directories(mProduct.parent_path());
         fs::copy_file(ARGV_RECORDER_PATH, mProduct);
     }
 
     TestSupport::ChildResult Relaunch(const Arguments& inArguments, bool inRelaunch, bool inSucceeded)
     {
-        return TestSupport::RunInChild([&] {
-            gRelaunchArguments = inArguments;
-            RecordOutcome(inRelaunch, inSucceeded);
-            return RelaunchProduct();
-        });
+        ScopedEnvironment elements("RELAUNCH_ARGUMENTS", TestSupport::JoinElements(inArguments).c_str());
+        const std::string flags{inRelaunch ? '1' : '0', inSucceeded ? '1' : '0'};
+        ScopedEnvironment outcome("RELAUNCH_OUTCOME", flags.c_str());
+        return TestSupport::RunProgram({UPDATER_RELAUNCH_PROBE_PATH});
     }
 
-    Arguments Received() const { return TestSupport::ReadLines(mRecord); }
+    // On Windows the product may still be running when the probe has ended.
+    Arguments Received(std::size_t inCount) const { return TestSupport::WaitForLines(mRecord, inCount); }
 
     TestSupport::TempDir mDir;
-    fs::path mProduct = mDir.Path() / "My Product" / "product bin";
+    fs::path mProduct = mDir.Path() / "My Product" / ("product bin" + TestSupport::kProgramSuffix);
     fs::path mRecord = mDir.Path() / "received.txt";
-    TestSupport::ScopedEnvironment mRecordFile{"ARGV_RECORD_FILE", mRecord.c_str()};
+    ScopedEnvironment mRecordFile{"ARGV_RECORD_FILE", mRecord.string().c_str()};
 };
 
 TEST_F(RelaunchTest, QuotedPathWithSpacesArrivesAsOneArgument)
 {
     const TestSupport::ChildResult result = Relaunch({"\"" + mProduct.string() + "\"", "a", "b"}, true, true);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(Received(), (Arguments{mProduct.string(), "a", "b"}));
+    EXPECT_EQ(Received(3), (Arguments{mProduct.string(), "a", "b"}));
 }
 
 TEST_F(RelaunchTest, FailedUpdateAddsTheFlagLast)
 {
     const TestSupport::ChildResult result = Relaunch({"\"" + mProduct.string() + "\"", "a"}, true, false);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(Received(), (Arguments{mProduct.string(), "a", "--disable-auto-update"}));
+    EXPECT_EQ(Received(3), (Arguments{mProduct.string(), "a", "--disable-auto-update"}));
 }
 
 TEST_F(RelaunchTest, ArgumentsAreJoinedAndSplitAsOnWindows)
@@ -56,12 +57,13 @@ TEST_F(RelaunchTest, ArgumentsAreJoinedAndSplitAsOnWindows)
     // The caller's elements are joined with spaces without quoting, so an
     // unquoted element with a space arrives as two arguments.
     Relaunch({"\"" + mProduct.string() + "\"", "two words", "\"kept together\""}, true, true);
-    EXPECT_EQ(Received(), (Arguments{mProduct.string(), "two", "words", "kept together"}));
+    EXPECT_EQ(Received(4), (Arguments{mProduct.string(), "two", "words", "kept together"}));
 }
 
 TEST_F(RelaunchTest, MissingProgramGivesExitCodeOne)
 {
-    const TestSupport::ChildResult result = Relaunch({(mDir.Path() / "missing").string()}, true, true);
+    const std::string missing = (mDir.Path() / ("missing" + TestSupport::kProgramSuffix)).string();
+    const TestSupport::ChildResult result = Relaunch({missing}, true, true);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(fs::exists(mRecord));
 }

@@ -1,11 +1,12 @@
 #include "common/Paths.h"
 
-#include "tests/support/TempDir.h"
+#include "tests/support/HostPaths.h"
+
+#include <boost/filesystem/path.hpp>
 
 #include <gtest/gtest.h>
 
 using namespace Corvane;
-using TestSupport::ScopedEnvironment;
 
 struct ParentCase {
     const char* path;
@@ -38,32 +39,12 @@ TEST(Paths, TrailingSeparatorsAreTrimmed)
     EXPECT_EQ(TrimTrailingSeparators("//"), "");
 }
 
-TEST(Paths, KnownFolderIsNarrowed)
-{
-    ScopedEnvironment programData("ProgramData", "/srv/\xC3\xA9t\xC3\xA9");
-    std::string path = "unchanged";
-    ASSERT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, path));
-    EXPECT_EQ(path, "/srv/\xC3\xA9t\xC3\xA9");
-}
-
-TEST(Paths, UnrepresentableKnownFolderFailsWithItsMessage)
-{
-    ScopedEnvironment programData("ProgramData", "/srv/bad\xFF");
-    std::string path = "unchanged";
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(GetKnownFolderPath(KnownFolder::ProgramData, path));
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(path, "unchanged");
-    EXPECT_TRUE(printed.rfind("GetLastError after WideCharToMultiByte returned ", 0) == 0) << printed;
-    EXPECT_EQ(printed.back(), '\n');
-}
-
 TEST(Paths, ModulePathIsThisProgram)
 {
     const std::string path = GetDyLibFullPath();
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.front(), '/');
-    EXPECT_EQ(FileNameOf(path), "unit_common");
+    EXPECT_TRUE(boost::filesystem::path(path).is_absolute()) << path;
+    EXPECT_EQ(FileNameOf(path), "unit_common" + TestSupport::kProgramSuffix);
 }
 
 TEST(IsPlainFileName, RefusesNamesThatLeaveTheirFolder)

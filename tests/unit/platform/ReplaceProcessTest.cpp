@@ -1,13 +1,12 @@
 #include "platform/ProcessOverlay.h"
 
+#include "tests/fixtures/ElementList.h"
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace fs = boost::filesystem;
 using Corvane::Platform::SpawnAndWait;
@@ -24,16 +23,9 @@ constexpr int kCallerExitCode = 0;
 constexpr int kCallerExitCode = 5;
 #endif
 
-std::string Joined(const Arguments& inElements)
-{
-    std::string text;
-    for (const std::string& element : inElements) {
-        text += (text.empty() ? "" : "|") + element;
-    }
-    return text;
-}
-
-// The probe replaces itself by a copy of the argument recorder, which exits with 5.
+// The probe replaces itself by a copy of the argument recorder, which exits
+// with 5. On Windows the product may still be running when the caller has
+// ended, so its record is waited for.
 class ReplaceProcessTest : public ::testing::Test
 {
 protected:
@@ -46,19 +38,8 @@ protected:
     std::optional<int> Relaunch(const std::string& inPath, const Arguments& inElements)
     {
         ScopedEnvironment path("RELAUNCH_PATH", inPath.c_str());
-        ScopedEnvironment elements("RELAUNCH_ARGUMENTS", Joined(inElements).c_str());
+        ScopedEnvironment elements("RELAUNCH_ARGUMENTS", TestSupport::JoinElements(inElements).c_str());
         return SpawnAndWait(RELAUNCH_PROBE_PATH, {"relaunch_probe"});
-    }
-
-    // On Windows the product may still be running when the caller has ended.
-    Arguments Received(const fs::path& inRecord, std::size_t inCount) const
-    {
-        for (int attempt = 0; attempt < 600; ++attempt) {
-            const Arguments lines = TestSupport::ReadLines(inRecord);
-            if (lines.size() >= inCount) return lines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return TestSupport::ReadLines(inRecord);
     }
 
     TestSupport::TempDir mDir;
@@ -77,7 +58,7 @@ TEST_F(ReplaceProcessTest, ProductReceivesTheJoinedLineSplitAgain)
     const Arguments elements{"\"" + mProduct.string() + "\"", "two words", "\"kept together\"", "--disable-auto-update"};
     EXPECT_EQ(Relaunch(mProduct.string(), elements), kCallerExitCode);
     const Arguments expected{mProduct.string(), "two", "words", "kept together", "--disable-auto-update"};
-    EXPECT_EQ(Received(mSystemRecord, expected.size()), expected);
+    EXPECT_EQ(TestSupport::WaitForLines(mSystemRecord, expected.size()), expected);
 }
 
 // The relaunch list is UTF-8, as the process's own argument list gives it.
@@ -85,7 +66,7 @@ TEST_F(ReplaceProcessTest, TextBeyondAsciiArrivesUnchanged)
 {
     const std::string name = "J\xC3\xBCrgen \xE2\x82\xAC \xE4\xB8\xAD";
     EXPECT_EQ(Relaunch(mProduct.string(), {"\"" + mProduct.string() + "\"", "\"" + name + "\""}), kCallerExitCode);
-    EXPECT_EQ(Received(mSystemRecord, 2), (Arguments{mProduct.string(), name}));
+    EXPECT_EQ(TestSupport::WaitForLines(mSystemRecord, 2), (Arguments{mProduct.string(), name}));
 }
 
 TEST_F(ReplaceProcessTest, ProgramThatCannotStartReturns)

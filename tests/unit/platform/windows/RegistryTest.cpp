@@ -1,8 +1,7 @@
-#include "platform/Environment.h"
-#include "platform/ProcessOverlay.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
+#include "tests/support/RegistryTool.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +24,9 @@ constexpr std::size_t kLimit = 4096;
 const std::string kFits(2047, 'a');    // 4096 bytes with its terminator
 const std::string kTooLong(2048, 'b'); // 4098 bytes
 
-std::string RegTool()
+std::optional<int> Reg(const std::vector<std::string>& inArguments)
 {
-    std::string root;
-    GetEnvironmentValue("SystemRoot", root);
-    return root + "\\system32\\reg.exe";
-}
-
-// Arguments are joined with spaces and no quotes: quote data yourself.
-std::optional<int> Reg(std::vector<std::string> inArguments)
-{
-    inArguments.insert(inArguments.begin(), "reg");
-    return SpawnAndWait(RegTool(), inArguments);
+    return TestSupport::RunRegistryTool(inArguments);
 }
 
 void AddValue(const char* inView, const std::string& inName, const char* inType, const std::string& inData)

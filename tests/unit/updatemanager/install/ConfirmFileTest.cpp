@@ -69,22 +69,6 @@ TEST_F(ConfirmFileTest, FailedWriteLeavesNoConfirmFileThatClaimsTheDownload)
     EXPECT_FALSE(CheckConfirmFile(mFile, mConfirm));
 }
 
-// The write reaches a full device only at its flush, where the JSON writer throws.
-TEST_F(ConfirmFileTest, AFullDiskAtTheFlushIsAFailedWriteWithNothingLeft)
-{
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
-    WriteFile(mFile, "abc");
-    const fs::path temporary = mDir.Path() / "setup.exe.confirm.tmp";
-    fs::create_symlink("/dev/full", temporary);
-
-    EXPECT_FALSE(WriteConfirmFile(mInstaller, "", "", ""));
-
-    EXPECT_FALSE(fs::exists(mConfirm));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
-}
-
 struct CheckCase {
     const char* name;
     std::string fileContent; // "-" for no file

@@ -3,10 +3,12 @@
 #include "common/CLog.h"
 #include "tests/support/TempDir.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <zlib.h>
 
 #include <cstdint>
-#include <sstream>
+
+namespace fs = boost::filesystem;
 
 namespace InstallTest {
 
@@ -86,16 +88,41 @@ void WriteZip(const boost::filesystem::path& inPath, const std::vector<ZipEntry>
     TestSupport::WriteFile(inPath, archive);
 }
 
-void WriteInstallerScript(const boost::filesystem::path& inPath, const boost::filesystem::path& inRecordPath,
-                          int inSilentExit, int inOtherExit)
+fs::path UncheckablePath(const fs::path& inDir)
 {
-    std::ostringstream script;
-    script << "#!/bin/sh\n"
-           << "{ printf 'run'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; printf '\\n'; } >> '"
-           << inRecordPath.string() << "'\n"
-           << "if [ \"$1\" = /VERYSILENT ]; then exit " << inSilentExit << "; fi\n"
-           << "exit " << inOtherExit << "\n";
-    TestSupport::WriteFile(inPath, script.str());
+#ifdef _WIN32
+    (void)inDir;
+    return R"(\\.\pipe\updater-test\setup.exe)";
+#else
+    fs::create_symlink(inDir / "loop", inDir / "loop");
+    return inDir / "loop" / "setup.exe";
+#endif
+}
+
+void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps)
+{
+    fs::copy_file(SCRIPTED_INSTALLER_PATH, inPath, fs::copy_options::overwrite_existing);
+    fs::permissions(inPath, fs::owner_read | fs::owner_write);
+    std::string steps;
+    for (const std::string& step : inSteps) {
+        steps += step + "\n";
+    }
+    TestSupport::WriteFile(inPath.string() + ".steps", steps);
+}
+
+std::string Step(const std::vector<std::string>& inFields)
+{
+    std::string step;
+    for (const std::string& field : inFields) {
+        step += (step.empty() ? "" : "\t") + field;
+    }
+    return step;
+}
+
+void WriteFakeInstaller(const fs::path& inPath, const fs::path& inRecordPath, int inSilentExit, int inOtherExit)
+{
+    WriteScriptedInstaller(inPath, {Step({"record", inRecordPath.string()}),
+                                    Step({"exit", std::to_string(inSilentExit), std::to_string(inOtherExit)})});
 }
 
 } // namespace InstallTest

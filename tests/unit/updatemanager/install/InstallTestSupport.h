@@ -23,11 +23,23 @@ struct ZipEntry {
 // Writes a zip archive with exactly these entries and names.
 void WriteZip(const boost::filesystem::path& inPath, const std::vector<ZipEntry>& inEntries);
 
-// A fake installer: a shell script that appends one line per run to inRecordPath,
-// "run" followed by each argument in brackets, and exits with inSilentExit when
-// its first argument is "/VERYSILENT", else with inOtherExit. Written without
-// execute permission, as a download would be.
-void WriteInstallerScript(const boost::filesystem::path& inPath, const boost::filesystem::path& inRecordPath,
-                          int inSilentExit, int inOtherExit);
+// An installer path whose existence the file system cannot check (an error,
+// not "not found"): a folder that links to itself on POSIX, a device folder
+// of no file system on Windows. Made inside inDir where it needs a file.
+boost::filesystem::path UncheckablePath(const boost::filesystem::path& inDir);
+
+// A stand-in installer at inPath: a copy of the scripted installer program
+// (tests/fixtures/ScriptedInstaller.cpp) that follows inSteps, each made by
+// Step. Written without execute permission, as a download would be.
+void WriteScriptedInstaller(const boost::filesystem::path& inPath, const std::vector<std::string>& inSteps);
+
+// One step of a scripted installer: a command and its fields.
+std::string Step(const std::vector<std::string>& inFields);
+
+// A fake installer that appends one line per run to inRecordPath, "run"
+// followed by each argument in brackets, and exits with inSilentExit when its
+// first argument is "/VERYSILENT", else with inOtherExit.
+void WriteFakeInstaller(const boost::filesystem::path& inPath, const boost::filesystem::path& inRecordPath,
+                        int inSilentExit, int inOtherExit);
 
 } // namespace InstallTest

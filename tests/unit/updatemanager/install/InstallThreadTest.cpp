@@ -1,5 +1,6 @@
 #include "updatemanager/src/install/InstallThread.h"
 
+#include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "updatemanager/src/install/Installer.h"
@@ -15,6 +16,7 @@
 namespace fs = boost::filesystem;
 using namespace Corvane::UpdateManager;
 using Clock = std::chrono::steady_clock;
+using InstallTest::Step;
 
 namespace {
 
@@ -37,23 +39,21 @@ class InstallThreadTest : public ::testing::Test
 protected:
     ~InstallThreadTest() override { CSingleton<InstallThread>::Destroy(); }
 
-    // An installer whose program marks its start, then runs inBody.
-    Installer MakeInstaller(const std::string& inName, const std::string& inBody)
+    // An installer whose program marks its start, then follows inSteps.
+    Installer MakeInstaller(const std::string& inName, const std::vector<std::string>& inSteps)
     {
         Installer installer;
-        installer.mInstallerPath = mDir.Path() / inName;
-        TestSupport::WriteFile(installer.mInstallerPath,
-                               "#!/bin/sh\ntouch '" + Marker(inName + ".started").string() + "'\n" + inBody + "\n");
+        installer.mInstallerPath = mDir.Path() / (inName + TestSupport::kProgramSuffix);
+        std::vector<std::string> steps{Step({"touch", Marker(inName + ".started").string()})};
+        steps.insert(steps.end(), inSteps.begin(), inSteps.end());
+        InstallTest::WriteScriptedInstaller(installer.mInstallerPath, steps);
         installer.SetStatus(ProductStatus::InstallInProgress);
         return installer;
     }
 
     fs::path Marker(const std::string& inName) const { return mDir.Path() / inName; }
 
-    std::string WaitForMarkerScript(const std::string& inName) const
-    {
-        return "while [ ! -e '" + Marker(inName).string() + "' ]; do sleep 0.02; done";
-    }
+    std::string WaitForMarkerStep(const std::string& inName) const { return Step({"wait", Marker(inName).string()}); }
 
     bool WaitForMarker(const std::string& inName) const
     {
@@ -80,14 +80,14 @@ protected:
 
 TEST_F(InstallThreadTest, FullQueueRefusesThe129thCommandWhileTheWorkerIsBusy)
 {
-    Installer blocking = MakeInstaller("blocking", WaitForMarkerScript("release"));
+    Installer blocking = MakeInstaller("blocking", {WaitForMarkerStep("release")});
     InstallThread& thread = InstallThread::Instance();
     ASSERT_TRUE(thread.Push(&blocking));
     ASSERT_TRUE(WaitForMarker("blocking.started"));
 
     // The first queued command blocks too, so that the finished queue, which
     // also holds 128, is emptied before the other 127 come back.
-    Installer secondBlocking = MakeInstaller("second", WaitForMarkerScript("release.second"));
+    Installer secondBlocking = MakeInstaller("second", {WaitForMarkerStep("release.second")});
     ASSERT_TRUE(thread.Push(&secondBlocking));
     std::array<Installer, 128> queued;
     for (std::size_t i = 0; i < 127; ++i) {
@@ -115,14 +115,14 @@ TEST_F(InstallThreadTest, FullQueueRefusesThe129thCommandWhileTheWorkerIsBusy)
 TEST_F(InstallThreadTest, CommandsRunInPushOrderAndComeBackWithTheirErrorTextCleared)
 {
     const std::string record = Marker("runs.txt").string();
-    Installer first = MakeInstaller("first", "echo first >> '" + record + "'");
-    Installer second = MakeInstaller("second", "echo second >> '" + record + "'");
+    Installer first = MakeInstaller("first", {Step({"append", record, "first"})});
+    Installer second = MakeInstaller("second", {Step({"append", record, "second"})});
     Installer nothing;
     nothing.SetStatus(ProductStatus::UpToDate);
     nothing.mErrorText = "stale";
     Installer uninstall;
-    uninstall.mUninstallerPath = Marker("uninstall");
-    TestSupport::WriteFile(uninstall.mUninstallerPath, "#!/bin/sh\nexit 0\n");
+    uninstall.mUninstallerPath = Marker("uninstall" + TestSupport::kProgramSuffix);
+    InstallTest::WriteScriptedInstaller(uninstall.mUninstallerPath, {});
     uninstall.SetStatus(ProductStatus::UninstallInProgress);
 
     InstallThread& thread = InstallThread::Instance();
@@ -149,7 +149,7 @@ TEST_F(InstallThreadTest, DestructionWhileIdleReturnsPromptly)
 
 TEST_F(InstallThreadTest, DestructionWaitsForTheRunningInstaller)
 {
-    Installer slow = MakeInstaller("slow", "sleep 1; touch '" + Marker("slow.done").string() + "'");
+    Installer slow = MakeInstaller("slow", {Step({"sleep", "1000"}), Step({"touch", Marker("slow.done").string()})});
     ASSERT_TRUE(InstallThread::Instance().Push(&slow));
     ASSERT_TRUE(WaitForMarker("slow.started"));
     CSingleton<InstallThread>::Destroy();

@@ -125,9 +125,8 @@ TEST(InstallerStatus, FileSystemErrorCountsAsNothingFound)
 {
     TestSupport::TempDir dir;
     InstallTest::LogCapture log;
-    fs::create_symlink(dir.Path() / "loop", dir.Path() / "loop");
     Installer installer;
-    installer.mInstallerPath = dir.Path() / "loop" / "setup.exe";
+    installer.mInstallerPath = InstallTest::UncheckablePath(dir.Path());
     installer.SetStatus(ProductStatus::Unknown);
     installer.ComputeStatus("1.0", "2.0");
     EXPECT_EQ(installer.Status(), ProductStatus::UpdateNeeded);

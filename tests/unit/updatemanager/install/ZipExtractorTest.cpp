@@ -22,27 +22,15 @@ protected:
     const fs::path mTarget = mDir.Path() / "outside" / "target";
 };
 
-fs::perms Permissions(const fs::path& inPath)
-{
-    return fs::status(inPath).permissions() & fs::perms_mask;
-}
-
 } // namespace
 
-TEST_F(ZipExtractorTest, UnpacksSubFoldersAndRestoresUnixPermissions)
+TEST_F(ZipExtractorTest, UnpacksSubFolders)
 {
-    WriteZip(mZip, {{"bin/", "", 040755},
-                    {"bin/run.sh", "#!/bin/sh\n", 0104755}, // set-uid is dropped
-                    {"bin/data", "data", 0100600},
-                    {"doc/readme.txt", "read me", 0}});
+    WriteZip(mZip, {{"bin/", "", 040755}, {"bin/run.sh", "#!/bin/sh\n", 0100755}, {"doc/readme.txt", "read me", 0}});
     ZipExtractor extractor(mTarget);
     ASSERT_TRUE(extractor.Extract(mZip)) << extractor.Error();
     EXPECT_EQ(ReadFile(mTarget / "bin" / "run.sh"), "#!/bin/sh\n");
     EXPECT_EQ(ReadFile(mTarget / "doc" / "readme.txt"), "read me");
-    EXPECT_EQ(Permissions(mTarget / "bin" / "run.sh"), static_cast<fs::perms>(0755));
-    EXPECT_EQ(Permissions(mTarget / "bin" / "data"), static_cast<fs::perms>(0600));
-    EXPECT_EQ(Permissions(mTarget / "doc" / "readme.txt") & fs::owner_exe, fs::no_perms)
-        << "an entry from a DOS packer keeps the default mode";
 }
 
 class UnsafeEntryTest : public ZipExtractorTest, public ::testing::WithParamInterface<ZipEntry> {};

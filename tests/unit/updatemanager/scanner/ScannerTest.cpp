@@ -6,6 +6,7 @@
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
 #include "updatemanager/src/scanner/RegKeyVersionFinder.h"
 
+#include "tests/support/KnownFolderValues.h"
 #include "tests/support/PeImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/LogCapture.h"
@@ -15,7 +16,6 @@
 using namespace Corvane::UpdateManager;
 using Corvane::Platform::NarrowToWide;
 using LogRecorder = TestSupport::LogCapture;
-using TestSupport::ScopedEnvironment;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
@@ -25,14 +25,19 @@ protected:
     // Writes the definition (with $ standing for the temporary folder) and loads it.
     bool Load(std::string inJson)
     {
-        for (std::size_t at = inJson.find('$'); at != std::string::npos; at = inJson.find('$', at)) {
-            inJson.replace(at, 1, mFolder.Path().string());
+        std::string folder = mFolder.Path().string();
+        for (std::size_t at = folder.find('\\'); at != std::string::npos; at = folder.find('\\', at + 2)) {
+            folder.replace(at, 1, "\\\\"); // a JSON string's escape
         }
-        WriteFile(mFolder.Path() / "scanner.json", inJson);
-        return mScanner.LoadDefinitionFile(NarrowToWide((mFolder.Path() / "scanner.json").string()));
+        for (std::size_t at = inJson.find('$'); at != std::string::npos; at = inJson.find('$', at)) {
+            inJson.replace(at, 1, folder);
+        }
+        WriteFile(PathOf("scanner.json"), inJson);
+        return mScanner.LoadDefinitionFile(NarrowToWide(PathOf("scanner.json")));
     }
 
-    std::string PathOf(const std::string& inName) const { return (mFolder.Path() / inName).string(); }
+    // As the definitions name files: "$/" + inName.
+    std::string PathOf(const std::string& inName) const { return mFolder.Path().string() + "/" + inName; }
 
     const LocalProductInfo& Product(const std::string& inSku, const std::string& inType = "soft") const
     {
@@ -156,7 +161,7 @@ TEST_F(ScannerTest, EntryMembersWinOverTheMacro)
 
 TEST_F(ScannerTest, PlatformValuesPlaceholdersAndUninstallerList)
 {
-    ScopedEnvironment home("HOME", "/home/u");
+    const TestSupport::KnownFolderValues folders;
     ASSERT_TRUE(Load(R"({"scanner": [{
         "sku": "S1", "name": "Prod", "type": "app",
         "properties": {"dir": "/opt/p", "twice": "1", "twice": "2"},
@@ -170,7 +175,7 @@ TEST_F(ScannerTest, PlatformValuesPlaceholdersAndUninstallerList)
     EXPECT_EQ(first.uninstaller,
               (std::vector<std::string>{"/opt/p/un.exe", "2/x", "<missing>/y", "Prod-S1-S1-app"}));
     EXPECT_EQ(first.uninstaller_min_version, "/opt/p");
-    EXPECT_EQ(first.prefs_path, "/home/u/Prod");
+    EXPECT_EQ(first.prefs_path, folders.profile + "/Prod");
     EXPECT_FALSE(first.uninstallerFound);
     EXPECT_EQ(Product("S2").prefs_path, "");
     EXPECT_TRUE(Product("S2").uninstaller.empty());

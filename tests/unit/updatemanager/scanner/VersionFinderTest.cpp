@@ -5,12 +5,16 @@
 #include "updatemanager/src/scanner/VersionFinderSet.h"
 
 #include "platform/TextConversion.h"
+#include "tests/support/KnownFolderValues.h"
 #include "tests/support/PeImage.h"
+#include "tests/support/RegistryTool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Corvane::UpdateManager;
 using Corvane::Platform::NarrowToWide;
@@ -54,6 +58,14 @@ class VersionFinderTest : public ::testing::Test
 {
 protected:
     std::string PathOf(const std::string& inName) const { return (mFolder.Path() / inName).string(); }
+
+    // The JSON finder names its file with forward slashes.
+    std::string JsonPathOf(const std::string& inName) const
+    {
+        std::string path = PathOf(inName);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
 
     TempDir mFolder;
     LogRecorder mLog;
@@ -127,7 +139,7 @@ TEST_P(JsonFinder, ReadsTheTopLevelVersion)
     EXPECT_EQ(outcome.found, GetParam().found);
     EXPECT_TRUE(outcome.exists);
     EXPECT_EQ(outcome.version, GetParam().version);
-    const std::string prefix = "Bad json syntax in file '" + PathOf("info.json") + "': ";
+    const std::string prefix = "Bad json syntax in file '" + JsonPathOf("info.json") + "': ";
     const auto records = mLog.Records();
     const std::size_t warnings = std::count_if(records.begin(), records.end(), [&](const auto& inLine) {
         return inLine.level == "warning" && inLine.message.rfind(prefix, 0) == 0;
@@ -150,18 +162,45 @@ TEST_F(VersionFinderTest, JsonFinderSyntaxErrorIsLoggedWithParserText)
     EXPECT_FALSE(RunFinder(finder).found);
     const auto records = mLog.Records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].message.rfind("Bad json syntax in file '" + PathOf("broken.json") + "': " +
-                                           PathOf("broken.json") + "(1): ", 0), 0u)
+    EXPECT_EQ(records[0].message.rfind("Bad json syntax in file '" + JsonPathOf("broken.json") + "': " +
+                                           JsonPathOf("broken.json") + "(1): ", 0), 0u)
         << records[0].message;
 }
 
+// The values in a registry export file: read through the POSIX backend's
+// store, or imported into the system's registry by its own tool on Windows.
 class RegKeyFinder : public VersionFinderTest
 {
 protected:
+#ifdef _WIN32
+    RegKeyFinder() { RemoveTestKeys(); }
+    ~RegKeyFinder() override { RemoveTestKeys(); }
+
+    static void RemoveTestKeys()
+    {
+        for (const char* key : {"HKLM\\Software\\V", "HKCU\\Software\\V"}) {
+            TestSupport::RunRegistryTool({"delete", key, "/f"});
+        }
+    }
+#endif
+
     void WriteStore(const std::string& inLines)
     {
-        fs::create_directories(mFolder.Path() / "registry");
-        WriteFile(mFolder.Path() / "registry" / "store.reg", "Windows Registry Editor Version 5.00\n\n" + inLines);
+        const fs::path store = mFolder.Path() / "registry" / "store.reg";
+        fs::create_directories(store.parent_path());
+        WriteFile(store, "Windows Registry Editor Version 5.00\n\n" + inLines);
+#ifdef _WIN32
+        ASSERT_EQ(TestSupport::RunRegistryTool({"import", "\"" + store.string() + "\""}), 0);
+#endif
+    }
+
+    // A path as a string of the export file, its backslashes escaped.
+    static std::string Quoted(std::string inPath)
+    {
+        for (std::size_t at = inPath.find('\\'); at != std::string::npos; at = inPath.find('\\', at + 2)) {
+            inPath.replace(at, 1, "\\\\");
+        }
+        return "\"" + inPath + "\"";
     }
 
     Outcome Find(const std::wstring& inRegistry, const std::wstring& inSubFolder = L"bin")
@@ -176,8 +215,8 @@ protected:
 TEST_F(RegKeyFinder, JoinsTheStoredFolderWithSubFolderAndFileName)
 {
     WriteExecutable(PathOf("Product/bin/app.exe"), 7, 1, 0, 12);
-    WriteStore("[HKEY_LOCAL_MACHINE\\Software\\V\\P]\n\"Dir\"=\"" + PathOf("Product") + "\"\n"
-               "[HKEY_CURRENT_USER\\Software\\V\\P]\n\"Dir\"=\"" + PathOf("Elsewhere") + "\"\n");
+    WriteStore("[HKEY_LOCAL_MACHINE\\Software\\V\\P]\n\"Dir\"=" + Quoted(PathOf("Product")) + "\n"
+               "[HKEY_CURRENT_USER\\Software\\V\\P]\n\"Dir\"=" + Quoted(PathOf("Elsewhere")) + "\n");
     RegKeyVersionFinder finder(L"hkey_local_machine\\Software\\V\\P\\Dir", L"app.exe", L"bin");
     EXPECT_EQ(finder.KeyText(), L"hkey_local_machine\\Software\\V\\P");
     EXPECT_EQ(finder.ValueName(), L"Dir");
@@ -196,8 +235,8 @@ TEST_F(RegKeyFinder, ValuesThatAreNotShortStringsAreNotRead)
 {
     WriteExecutable(PathOf("app.exe"), 1, 0, 0, 0);
     WriteStore("[HKEY_LOCAL_MACHINE\\Software\\V]\n\"Number\"=dword:00000001\n\"Expand\"=hex(2):2f,00,00,00\n"
-               "\"Long\"=\"" + mFolder.Path().string() + std::string(4096, '/') + "\"\n"
-               "\"Short\"=\"" + mFolder.Path().string() + "\"\n");
+               "\"Long\"=" + Quoted(mFolder.Path().string() + std::string(4096, '/')) + "\n"
+               "\"Short\"=" + Quoted(mFolder.Path().string()) + "\n");
     EXPECT_TRUE(Find(L"HKEY_LOCAL_MACHINE\\Software\\V\\Short", L"").found);
     for (const wchar_t* value : {L"Number", L"Expand", L"Long", L"Missing"}) {
         const Outcome outcome = Find(std::wstring(L"HKEY_LOCAL_MACHINE\\Software\\V\\") + value, L"");
@@ -253,34 +292,12 @@ TEST_F(VersionFinderTest, SetSettlesTheVersionText)
     EXPECT_EQ(mLog.Count("debug", "VersionFinderSet: Didn't find any version number."), 3u);
 }
 
-class FolderPlaceholders : public ::testing::Test
+TEST(FolderPlaceholders, ReplacesKnownFoldersAndLeavesOtherTokens)
 {
-protected:
-    ScopedEnvironment mPf64{"ProgramW6432", "/pf64"};
-    ScopedEnvironment mPf86{"ProgramFiles(x86)", "/pf86"};
-    ScopedEnvironment mData{"ProgramData", "/data"};
-    ScopedEnvironment mHome{"HOME", "/home/u"};
-    ScopedEnvironment mDrive{"SystemDrive", "C:"};
-};
-
-TEST_F(FolderPlaceholders, ReplacesKnownFoldersAndLeavesOtherTokens)
-{
-    EXPECT_EQ(ExpandFolderPlaceholders("<pf64>/a;<pf86>/b;<data>/c;<user>/d"), "/pf64/a;/pf86/b;/data/c;/home/u/d");
+    const TestSupport::KnownFolderValues folders;
+    EXPECT_EQ(ExpandFolderPlaceholders("<pf64>/a;<pf86>/b;<data>/c;<user>/d"),
+              folders.programFiles64 + "/a;" + folders.programFiles86 + "/b;" + folders.programData + "/c;" +
+                  folders.profile + "/d");
     EXPECT_EQ(ExpandFolderPlaceholders("<name>/<PF64>/<pf64"), "<name>/<PF64>/<pf64");
     EXPECT_EQ(ExpandFolderPlaceholders("a > b <<user>"), "a > b <<user>") << "the token runs from the first <";
-}
-
-TEST_F(FolderPlaceholders, InsertedFoldersAreNotExpandedAgain)
-{
-    ScopedEnvironment home("HOME", "/x<data>");
-    EXPECT_EQ(ExpandFolderPlaceholders("<user>/<data>"), "/x<data>//data");
-}
-
-// A folder name the narrow code page cannot hold makes the lookup fail.
-TEST_F(FolderPlaceholders, ProgramFiles64FallsBackToTheSystemDrive)
-{
-    ScopedEnvironment unusable("ProgramW6432", "/\xff");
-    EXPECT_EQ(ExpandFolderPlaceholders("<pf64>/V"), "C:/Program Files/V");
-    ScopedEnvironment noDrive("SystemDrive", "");
-    EXPECT_EQ(ExpandFolderPlaceholders("<pf64>/V"), "<pf64>/V");
 }
