@@ -5,18 +5,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-dependencies.sh
-bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 300 --parallel 2 -LE wine) # the Wine ones run last
+# Runs one step and says how long it took, for the time budget.
+step() {
+  local started=$SECONDS
+  "$@"
+  echo "== step took $((SECONDS - started)) s: $*"
+}
+
+step bash scripts/install-dependencies.sh
+step bash scripts/build.sh
+step bash -c "cd build && ctest --output-on-failure --timeout 300 --parallel 2 -LE wine" # the Wine ones run last
 # The Windows build's test programs under Wine (the dependencies are built
 # once into a cache outside the clone; see README, "Building for Windows").
-bash scripts/windows/install-packages.sh
-bash scripts/build-windows.sh test_programs updater
-bash scripts/test-windows.sh --timeout 300 --parallel 2
-bash scripts/sanitize.sh asan
-bash scripts/sanitize.sh tsan
-bash scripts/fuzz.sh 15
+step bash scripts/windows/install-packages.sh
+step bash scripts/build-windows.sh test_programs updater
+step bash scripts/test-windows.sh --timeout 300 --parallel 2
+step bash scripts/sanitize.sh asan
+step bash scripts/sanitize.sh tsan
+step bash scripts/fuzz.sh 15
 
 # updater.exe under Wine updating Windows programs end to end (after the
 # Windows build and its unit tests above).
-bash scripts/test-windows-e2e.sh
+step bash scripts/test-windows-e2e.sh
