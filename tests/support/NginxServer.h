@@ -4,6 +4,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace TestSupport {
 // HTTPS listens three times: with a certificate for localhost from the test
 // CA, one for another host name from the test CA, and one from an untrusted CA.
 // Every request is logged as one JSON object (see Requests).
+// On Linux nginx is a child process; the Windows test programs, under Wine,
+// ask the nginx broker on the Linux side for one (see NginxBroker).
 class NginxServer
 {
 public:
@@ -32,10 +35,10 @@ public:
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
 
-    std::uint16_t HttpPort() const { return mHttpPort; }
-    std::uint16_t HttpsPort() const { return mHttpsPort; }
-    std::uint16_t OtherHostPort() const { return mOtherHostPort; }
-    std::uint16_t UntrustedPort() const { return mUntrustedPort; }
+    std::uint16_t HttpPort() const { return mPorts.http; }
+    std::uint16_t HttpsPort() const { return mPorts.https; }
+    std::uint16_t OtherHostPort() const { return mPorts.otherHost; }
+    std::uint16_t UntrustedPort() const { return mPorts.untrusted; }
 
     // "http://address:port" + inPath.
     std::string HttpUrl(const std::string& inPath) const;
@@ -49,18 +52,27 @@ public:
     // Writes an htpasswd entry so that /private/ asks for these credentials.
     void AddUser(const std::string& inUser, const std::string& inPassword);
 
-private:
-    std::string Config(const Options& inOptions) const;
-    void Start();
+    // The ports a started nginx listens on (0: not listening).
+    struct Ports {
+        std::uint16_t http = 0;
+        std::uint16_t https = 0;
+        std::uint16_t otherHost = 0;
+        std::uint16_t untrusted = 0;
+    };
+    const Ports& ListeningPorts() const { return mPorts; }
+    // The folder of the server's configuration, logs and htpasswd.
+    const boost::filesystem::path& Folder() const { return mPrefix; }
 
-    boost::filesystem::path mRoot;
-    boost::filesystem::path mPrefix;
+private:
+    // Starts nginx, sets mPorts and mPrefix (the folder of its configuration,
+    // logs and htpasswd) and returns what keeps it running: released, nginx
+    // stops and the folder goes.
+    std::shared_ptr<void> Start(const boost::filesystem::path& inRoot, const Options& inOptions);
+
     std::string mAddress;
-    std::uint16_t mHttpPort = 0;
-    std::uint16_t mHttpsPort = 0;
-    std::uint16_t mOtherHostPort = 0;
-    std::uint16_t mUntrustedPort = 0;
-    int mPid = -1;
+    Ports mPorts;
+    boost::filesystem::path mPrefix;
+    std::shared_ptr<void> mRunning;
 };
 
 // A free TCP port on the address, as the system hands it out.
@@ -70,7 +82,7 @@ std::uint16_t FreePort(const std::string& inAddress);
 bool WaitForPort(const std::string& inAddress, std::uint16_t inPort, int inTimeoutMs);
 
 // The test PKI of make-test-certs.sh: the one UPDATER_TEST_PKI names (made
-// once per test run), else one made for this program.
+// once per test run), else, on Linux, one made for this program.
 const boost::filesystem::path& TestCertificates();
 
 } // namespace TestSupport

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
 
+#include <Poco/Net/HTTPSClientSession.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -277,12 +278,14 @@ TEST_F(HttpClientTest, SessionIsKeptForTheSamePlaceOnly)
     const auto* first = mClient.mSession.get();
     Fetch(mClient, sNginx->HttpUrl("/dl/tool.setup.exe"));
     EXPECT_EQ(mClient.mSession.get(), first);
+    // A new session may reuse the old one's memory: compare where they lead.
     Fetch(mClient, sNginx->HttpsUrl("/dl/k1000.bin", "127.0.0.1"));
     EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
-    const auto* secure = mClient.mSession.get();
-    EXPECT_NE(secure, first);
+    EXPECT_EQ(mClient.mSession->getPort(), sNginx->HttpsPort());
+    EXPECT_NE(dynamic_cast<Poco::Net::HTTPSClientSession*>(mClient.mSession.get()), nullptr);
     Fetch(mClient, mFaults.Url("/nothing"));
-    EXPECT_NE(mClient.mSession.get(), secure);
+    EXPECT_EQ(mClient.mSession->getPort(), mFaults.Port());
+    EXPECT_EQ(dynamic_cast<Poco::Net::HTTPSClientSession*>(mClient.mSession.get()), nullptr);
 }
 
 TEST_F(HttpClientTest, BasicCredentialsReachTheServerAndThePasswordIsNeverLogged)

@@ -8,8 +8,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 std::unique_ptr<TestSupport::TempDir> gTempFolder;
@@ -27,11 +27,18 @@ std::size_t EntriesInTempFolderAfterSetUp()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    unsetenv("UPDATER_LOG");
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS(); // ctest asking which tests there are: nothing to set up
+    }
+    const TestSupport::ScopedEnvironment noLog("UPDATER_LOG", nullptr);
     const std::string caFile = (TestSupport::TestCertificates() / "ca.pem").string();
-    setenv("SSL_CERT_FILE", caFile.c_str(), 1);
+    const TestSupport::ScopedEnvironment trust("SSL_CERT_FILE", caFile.c_str());
     gTempFolder = std::make_unique<TestSupport::TempDir>();
-    setenv("TMPDIR", gTempFolder->Path().c_str(), 1);
+    const std::string temp = gTempFolder->Path().string();
+    // The temporary folder on Linux, and on Windows.
+    const TestSupport::ScopedEnvironment tmpDir("TMPDIR", temp.c_str());
+    const TestSupport::ScopedEnvironment tmp("TMP", temp.c_str());
+    const TestSupport::ScopedEnvironment tempVariable("TEMP", temp.c_str());
     gInitializer = std::make_unique<Corvane::Poco::SSLContextInitializer>();
     Corvane::Poco::SSLContextInitializer::WaitUntilReady();
     gEntriesAfterSetUp = EntriesIn(gTempFolder->Path());

@@ -1,13 +1,9 @@
 #include "common/BuiltInAuthorities.h"
 #include "common/SSLContextInitializer.h"
 #include "tests/integration/network/NetworkTestEnvironment.h"
-#include "updatemanager/src/download/HttpClient.h"
+#include "tests/integration/network/TlsFixture.h"
 
-#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/ServedSite.h"
-#include "tests/support/TempDir.h"
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/SSLManager.h>
@@ -16,60 +12,16 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <sched.h>
-
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = boost::filesystem;
 using Corvane::UpdateManager::HttpClient;
-using TestSupport::NginxServer;
-using TestSupport::ScopedEnvironment;
-
-namespace {
-
-int FetchResult(const std::string& inUrl)
-{
-    HttpClient client;
-    client.Get(inUrl, {});
-    std::ostringstream body;
-    while (client.mResponseOk && client.HasBytesToRead()) {
-        client.Read(body);
-    }
-    return client.mResult;
-}
-
-} // namespace
 
 std::size_t EntriesIn(const fs::path& inFolder)
 {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(inFolder), fs::directory_iterator()));
 }
-
-class TlsTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        sSite = std::make_unique<TestSupport::ServedSite>();
-        sNginx = &sSite->Nginx();
-        TestSupport::WriteFile(sSite->Root() / "f.txt", "hello");
-    }
-    static void TearDownTestSuite() { sSite.reset(); }
-
-    static std::string Url(std::uint16_t inPort, const std::string& inHost = "localhost")
-    {
-        return "https://" + inHost + ":" + std::to_string(inPort) + "/f.txt";
-    }
-
-    static std::unique_ptr<TestSupport::ServedSite> sSite;
-    static NginxServer* sNginx;
-};
-
-std::unique_ptr<TestSupport::ServedSite> TlsTest::sSite;
-NginxServer* TlsTest::sNginx = nullptr;
 
 TEST_F(TlsTest, TrustedCertificateForTheHostIsAccepted)
 {
@@ -101,39 +53,6 @@ TEST_F(TlsTest, SecondInitializerChangesNothing)
 TEST_F(TlsTest, NoTemporaryAuthoritiesFileRemains)
 {
     EXPECT_EQ(EntriesInTempFolderAfterSetUp(), 0u);
-}
-
-// Each case sets the TLS context up in a fresh process with its own folders.
-class TlsSetUpTest : public TlsTest
-{
-protected:
-    TestSupport::ChildResult Probe(const char* inTmp, const char* inHome, std::uint16_t inPort = sNginx->HttpsPort())
-    {
-        ScopedEnvironment tmp("TMPDIR", inTmp);
-        ScopedEnvironment home("HOME", inHome);
-        ScopedEnvironment log("UPDATER_LOG", "console,nocolour,init=debug,description=error");
-        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(inPort)});
-    }
-    TestSupport::TempDir mHome;
-};
-
-// The authorities go to the context from memory: no folder needs to be written.
-TEST_F(TlsSetUpTest, NeedsNoWritableFolder)
-{
-    const TestSupport::ChildResult result = Probe("/nonexistent/tmp", "/nonexistent/home");
-    EXPECT_NE(result.output.find("| init        | info    | TLS client context ready\n"), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("result=1\n"), std::string::npos) << result.output;
-}
-
-// The context is built on a thread of its own: a request made at once waits for it.
-TEST_F(TlsSetUpTest, FirstRequestIsJudgedByTheContext)
-{
-    const TestSupport::ChildResult result =
-        Probe(mHome.Path().c_str(), mHome.Path().c_str(), sNginx->UntrustedPort());
-    EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("| web         | error   | Certificate refused: "), std::string::npos)
-        << result.output;
 }
 
 TEST_F(TlsTest, EveryBuiltInAuthorityIsTrusted)
@@ -182,31 +101,4 @@ TEST(TlsAuthorities, AuthoritiesTheStoreHoldsCountOnce)
     EXPECT_THROW(SSLContextInitializer::AddAuthorities(
                      context, {ca, "-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----"}),
                  std::runtime_error);
-}
-
-// Loopback hosts skip the host-name check, so the wrong-host case needs a
-// host of our own: a network namespace with a test address on a dummy link.
-TEST_F(TlsTest, CertificateForAnotherHostIsRefused)
-{
-    const TestSupport::ChildResult result = TestSupport::RunInChild([] {
-        if (unshare(CLONE_NEWNET) != 0) {
-            return 77;
-        }
-        // Not a loopback address, although it sits on the namespace's own lo.
-        if (std::system("ip link set lo up && ip addr add 198.18.0.1/32 dev lo") != 0) {
-            return 77;
-        }
-        NginxServer::Options options;
-        options.address = "198.18.0.1";
-        options.certificates = TestSupport::TestCertificates();
-        NginxServer nginx(sSite->Root(), options);
-        const int right = FetchResult(Url(nginx.HttpsPort(), "198.18.0.1"));
-        const int wrong = FetchResult(Url(nginx.OtherHostPort(), "198.18.0.1"));
-        return right * 10 + wrong;
-    });
-    if (result.exitCode == 77) {
-        GTEST_SKIP() << "network namespaces cannot be made here (needs root and unshare)";
-    }
-    EXPECT_EQ(result.exitCode / 10, HttpClient::kResultComplete) << "the certificate naming the host is accepted";
-    EXPECT_EQ(result.exitCode % 10, HttpClient::kResultNoResponse) << "the one naming another host is refused";
 }
