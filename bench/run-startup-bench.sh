@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Start-up and idle-CPU bench, run by hand after scripts/build.sh:
-#   bash bench/run-startup-bench.sh [ROUNDS]
+#   bash bench/run-startup-bench.sh [--windows] [ROUNDS]
 # (UPDATER=path/to/updater times another build of the updater.)
+# With --windows: updater.exe and bare_window.exe of build-win64/ under Wine
+# (build first: bash scripts/build-windows.sh updater bare_window scripted_installer),
+# in a prefix of their own whose Wine session stays up for the whole run;
+# the CPU figures then also give the Wine server's share.
 # Under its own Xvfb, with a loopback nginx serving two published products:
 #  - start-up: time from exec to a visible "Auto Update" window (polled with
 #    xdotool every 5 ms), median of ROUNDS, against a bare JUCE window
@@ -15,18 +19,34 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/bench-helpers.sh
 
+windows=0 platform=linux
+if [ "${1:-}" = --windows ]; then windows=1 platform=wine; shift; fi
 rounds="${1:-10}"
 bin=build/bin
-updater_bin="${UPDATER:-$bin/updater}" # another build of the updater to compare
 for program in updater-publish bare_window; do
   [ -x "$bin/$program" ] || { echo "build first: bash scripts/build.sh ($program missing)" >&2; exit 1; }
 done
-[ -x "$updater_bin" ] || { echo "no updater at $updater_bin" >&2; exit 1; }
+if [ "$windows" = 1 ]; then
+  win_bin=build-win64/bin
+  for program in updater bare_window scripted_installer; do
+    [ -f "$win_bin/$program.exe" ] ||
+      { echo "build first: bash scripts/build-windows.sh updater bare_window scripted_installer" >&2; exit 1; }
+  done
+  wine_prefix=$(realpath -m build-win64/bench-wine-prefix)
+  run=(scripts/windows/wine-run.sh --prefix "$wine_prefix")
+  updater_command=("${run[@]}" "${UPDATER:-$win_bin/updater.exe}")
+  bare_command=("${run[@]}" "$win_bin/bare_window.exe")
+else
+  updater_command=("${UPDATER:-$bin/updater}")
+  bare_command=("$bin/bare_window")
+fi
+[ -e "${updater_command[-1]}" ] || { echo "no updater at ${updater_command[-1]}" >&2; exit 1; }
 
 work=$(mktemp -d /var/tmp/updater-startup-bench.XXXXXX)
 chmod 755 "$work" # nginx workers read the files as an unprivileged user
 pids=()
 cleanup() {
+  [ "$windows" = 0 ] || WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -39,12 +59,16 @@ mkdir -p "$work/www" "$work/logs" "$work/release" "$work/Downloads"
 
 # "slow": a 64 MiB installer served at 2 MB/s; "sleepy": an installer that waits.
 head -c $((64 * 1024 * 1024)) /dev/urandom > "$work/release/slow-setup-2.0.0.exe"
-cat > "$work/release/sleepy-setup-2.0.0.exe" <<INSTALLER
+if [ "$windows" = 1 ]; then
+  cp "$win_bin/scripted_installer.exe" "$work/release/sleepy-setup-2.0.0.exe"
+else
+  cat > "$work/release/sleepy-setup-2.0.0.exe" <<INSTALLER
 #!/bin/sh
 touch "$work/installer-started"
 sleep 60
 INSTALLER
-chmod +x "$work/release/sleepy-setup-2.0.0.exe"
+  chmod +x "$work/release/sleepy-setup-2.0.0.exe"
+fi
 for sku in slow sleepy; do
   "$bin/updater-publish" --sku "$sku" --name "$sku" --version 2.0.0 \
     --installer "$work/release/$sku-setup-2.0.0.exe" --base-url "$server" --out "$work/www" >/dev/null
@@ -66,6 +90,27 @@ pids+=($!)
 export DISPLAY="$display"
 export XDG_DOWNLOAD_DIR="$work/Downloads"
 sleep 1
+downloads="$work/Downloads"
+if [ "$windows" = 1 ]; then
+  # The prefix's Downloads is made a folder of its own (Wine links it to the
+  # user's), and the Wine session is started with the display and kept up.
+  "${run[@]}" cmd /c ver >/dev/null
+  WINEPREFIX=$wine_prefix wineserver -w
+  downloads="$wine_prefix/drive_c/users/$(id -un)/Downloads"
+  [ -L "$downloads" ] && rm "$downloads"
+  mkdir -p "$downloads"
+  WINEPREFIX=$wine_prefix wineserver -p
+  for pid in $(pgrep wineserver); do
+    { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$wine_prefix" && wineserver_pid=$pid
+  done
+  # The sleeping installer follows the steps beside its downloaded copy.
+  printf 'touch\tZ:%s\nsleep\t60000\n' "$work/installer-started" > "$work/sleepy.steps"
+fi
+
+# CPU ticks of this run's Wine server so far (0 without Wine).
+wineserver_ticks() {
+  if [ -n "${wineserver_pid:-}" ]; then awk '{print $14 + $15}' "/proc/$wineserver_pid/stat"; else echo 0; fi
+}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -88,7 +133,7 @@ stop() { # pid
 time_window() { # title command...
   local title=$1 start pid
   shift
-  rm -rf "$work/Downloads"/*
+  rm -rf "${downloads:?}"/*
   start=$(now_ms)
   "$@" >/dev/null 2>&1 &
   pid=$!
@@ -96,20 +141,25 @@ time_window() { # title command...
   stop "$pid"
 }
 
-# Percent of one core the process used over 10 s.
-cpu_percent() { # pid
-  local ticks before after
+# Percent of one core the process used over 10 s; with "wine" (under Wine)
+# the Wine server's share follows.
+cpu_percent() { # pid [wine]
+  local ticks before after server_before server_after
   ticks=$(getconf CLK_TCK)
   before=$(awk '{print $14 + $15}' "/proc/$1/stat")
+  server_before=$(wineserver_ticks)
   sleep 10
   after=$(awk '{print $14 + $15}' "/proc/$1/stat")
-  echo "($after - $before) * 100 / ($ticks * 10)" | bc -l
+  server_after=$(wineserver_ticks)
+  printf '%.2f %%' "$(echo "($after - $before) * 100 / ($ticks * 10)" | bc -l)"
+  [ "${2:-}" != wine ] ||
+    printf ' (+ Wine server %.2f %%)' "$(echo "($server_after - $server_before) * 100 / ($ticks * 10)" | bc -l)"
 }
 
 : > "$work/updater.ms"; : > "$work/bare.ms"
 for _ in $(seq "$rounds"); do
-  time_window "Auto Update" "$updater_bin" --product-sku slow --server "$server" >> "$work/updater.ms"
-  time_window "Bare Window" "$bin/bare_window" >> "$work/bare.ms"
+  time_window "Auto Update" "${updater_command[@]}" --product-sku slow --server "$server" >> "$work/updater.ms"
+  time_window "Bare Window" "${bare_command[@]}" >> "$work/bare.ms"
 done
 if grep -q timeout "$work/updater.ms" "$work/bare.ms"; then
   echo "a window did not appear within 10 s" >&2
@@ -121,32 +171,33 @@ printf 'start-up  updater %s ms (%s)   bare window %s ms (%s)   ratio %.2f\n' \
   "$updater_ms" "$(sort -n "$work/updater.ms" | tr '\n' ' ' | sed 's/ $//')" \
   "$bare_ms" "$(sort -n "$work/bare.ms" | tr '\n' ' ' | sed 's/ $//')" "$(echo "$updater_ms / $bare_ms" | bc -l)"
 
-"$bin/bare_window" >/dev/null 2>&1 &
+"${bare_command[@]}" >/dev/null 2>&1 &
 bare=$!
 wait_window "Bare Window"
 sleep 2
-printf 'cpu of the bare window, idle   %.2f %%\n' "$(cpu_percent "$bare")"
+printf 'cpu of the bare window, idle   %s\n' "$(cpu_percent "$bare" "$platform")"
 stop "$bare"
 
-rm -rf "$work/Downloads"/*
-"$updater_bin" --product-sku slow --server "$server" >/dev/null 2>&1 &
+rm -rf "${downloads:?}"/*
+"${updater_command[@]}" --product-sku slow --server "$server" >/dev/null 2>&1 &
 updater=$!
 wait_window "Auto Update"
 sleep 2
-updater_cpu=$(cpu_percent "$updater")
+updater_cpu=$(cpu_percent "$updater" "$platform")
 stop "$updater"
 curl -s -o /dev/null "$server/$(cd "$work/www" && find . -name 'slow-setup-2.0.0.exe' | head -1 | sed 's|^\./||')" &
 fetch=$!
 sleep 2
 curl_cpu=$(cpu_percent "$fetch")
 stop "$fetch"
-printf 'cpu while downloading at 2 MB/s   updater %.2f %%   curl %.2f %%\n' "$updater_cpu" "$curl_cpu"
+printf 'cpu while downloading at 2 MB/s   updater %s   curl %s\n' "$updater_cpu" "$curl_cpu"
 
-rm -rf "$work/Downloads"/*
-"$updater_bin" --product-sku sleepy --server "$server" >/dev/null 2>&1 &
+rm -rf "${downloads:?}"/*
+[ "$windows" = 0 ] || cp "$work/sleepy.steps" "$downloads/sleepy-setup-2.0.0.exe.steps"
+"${updater_command[@]}" --product-sku sleepy --server "$server" >/dev/null 2>&1 &
 updater=$!
 for _ in $(seq 200); do [ -e "$work/installer-started" ] && break; sleep 0.05; done
 [ -e "$work/installer-started" ] || { echo "the installer did not start" >&2; stop "$updater"; exit 1; }
 sleep 2
-printf 'cpu while waiting on the installer   updater %.2f %%\n' "$(cpu_percent "$updater")"
+printf 'cpu while waiting on the installer   updater %s\n' "$(cpu_percent "$updater" "$platform")"
 stop "$updater"
