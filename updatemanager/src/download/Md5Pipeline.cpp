@@ -7,9 +7,10 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-// Large blocks keep the hand-overs rare; a few of them let the receiver run ahead.
+// Large blocks keep the hand-overs rare; a few of them let the receiver run
+// ahead (hashing is the slower side, so more would only raise the peak memory).
 constexpr std::size_t kBlockSize = 1 << 20;
-constexpr std::size_t kBlockCount = 8;
+constexpr std::size_t kBlockCount = 4;
 
 } // namespace
 
