@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (the updater lands in build/bin/updater).
+# Configures and builds into build/ (the updater lands in build/bin/updater):
+# everything, or only the targets given. Usage: build.sh [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/ccache-env.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-cmake --build build --parallel "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

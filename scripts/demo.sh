@@ -25,9 +25,7 @@ done
 
 if [ "$build" = 1 ] && [ "$windows" = 1 ]; then
   bash scripts/windows/install-packages.sh
-  source scripts/ccache-env.sh
-  cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-  cmake --build build --parallel "$(nproc)" --target updater-publish
+  bash scripts/build.sh updater-publish
   bash scripts/build-windows.sh updater test_installer test_product
 elif [ "$build" = 1 ]; then
   bash scripts/install-dependencies.sh

@@ -9,9 +9,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/windows/install-packages.sh
 bash scripts/build-windows.sh updater test_installer test_product
-source scripts/ccache-env.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build --parallel "$(nproc)" --target integration_updater_wine
+bash scripts/build.sh integration_updater_wine
 cd build
 UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \
   ctest --output-on-failure --timeout 420 -L wine "$@"

@@ -13,9 +13,7 @@ export UPDATER_WINE_OUTPUT_THROUGH_FILES=1
 
 # Programs under Wine cannot start Linux ones: the network and download tests
 # ask this broker (a Linux program of build/) for their nginx servers.
-source scripts/ccache-env.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build --parallel "$(nproc)" --target nginx_broker >/dev/null
+bash scripts/build.sh nginx_broker >/dev/null
 broker_folder=$(mktemp -d)
 build/bin/nginx_broker "$PWD/build-win64/wine-prefix" "$broker_folder/port" &
 broker=$!
