@@ -37,6 +37,11 @@ std::string Config(const fs::path& inRoot, const fs::path& inPrefix, const std::
                "  ssl_certificate_key " + (certs / (inName + ".key")).string() + ";\n" + server + "}\n";
     };
     std::ostringstream config;
+    // Started by root, nginx hands its workers to "nobody", who may not reach
+    // the root (a test folder inside a private clone): keep them as root.
+    if (geteuid() == 0) {
+        config << "user root;\n";
+    }
     config << "daemon off;\nworker_processes 1;\npid " << (inPrefix / "nginx.pid").string() << ";\n"
            << "error_log " << (inPrefix / "logs/error.log").string() << " warn;\n"
            << "events { worker_connections 64; }\n"
