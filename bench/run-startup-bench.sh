@@ -141,19 +141,39 @@ time_window() { # title command...
   stop "$pid"
 }
 
+# Each thread of a process with its run time so far in ns ("tid name ns"),
+# from schedstat, which is not rounded to clock ticks.
+thread_runtimes() { # pid
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ < "$task/comm")" "$(cut -d' ' -f1 "$task/schedstat")"
+  done 2>/dev/null | LC_ALL=C sort
+}
+
 # Percent of one core the process used over 10 s; with "wine" (under Wine)
-# the Wine server's share follows.
+# the Wine server's share follows. Each thread's share of those 10 s is
+# left for thread_split.
 cpu_percent() { # pid [wine]
   local ticks before after server_before server_after
   ticks=$(getconf CLK_TCK)
+  thread_runtimes "$1" > "$work/threads.before"
   before=$(awk '{print $14 + $15}' "/proc/$1/stat")
   server_before=$(wineserver_ticks)
   sleep 10
   after=$(awk '{print $14 + $15}' "/proc/$1/stat")
   server_after=$(wineserver_ticks)
+  thread_runtimes "$1" > "$work/threads.after"
   printf '%.2f %%' "$(echo "($after - $before) * 100 / ($ticks * 10)" | bc -l)"
   [ "${2:-}" != wine ] ||
     printf ' (+ Wine server %.2f %%)' "$(echo "($server_after - $server_before) * 100 / ($ticks * 10)" | bc -l)"
+}
+
+# The busiest threads of the last cpu_percent, with their run time over its
+# 10 s (the main thread, JUCE's message thread, carries the program's name).
+thread_split() {
+  LC_ALL=C join "$work/threads.before" "$work/threads.after" |
+    awk '{ ms = ($5 - $3) / 1e6; if (ms >= 0.5) printf "%s %.0f\n", $2, ms }' | sort -k2,2nr |
+    awk '{ printf "%s%s %s ms", (NR > 1 ? ", " : "    per thread: "), $1, $2 } END { if (NR) print "" }'
 }
 
 : > "$work/updater.ms"; : > "$work/bare.ms"
@@ -176,6 +196,7 @@ bare=$!
 wait_window "Bare Window"
 sleep 2
 printf 'cpu of the bare window, idle   %s\n' "$(cpu_percent "$bare" "$platform")"
+thread_split
 stop "$bare"
 
 rm -rf "${downloads:?}"/*
@@ -184,6 +205,7 @@ updater=$!
 wait_window "Auto Update"
 sleep 2
 updater_cpu=$(cpu_percent "$updater" "$platform")
+updater_threads=$(thread_split)
 stop "$updater"
 curl -s -o /dev/null "$server/$(cd "$work/www" && find . -name 'slow-setup-2.0.0.exe' | head -1 | sed 's|^\./||')" &
 fetch=$!
@@ -191,6 +213,7 @@ sleep 2
 curl_cpu=$(cpu_percent "$fetch")
 stop "$fetch"
 printf 'cpu while downloading at 2 MB/s   updater %s   curl %s\n' "$updater_cpu" "$curl_cpu"
+[ -z "$updater_threads" ] || echo "$updater_threads"
 
 rm -rf "${downloads:?}"/*
 [ "$windows" = 0 ] || cp "$work/sleepy.steps" "$downloads/sleepy-setup-2.0.0.exe.steps"
@@ -200,4 +223,5 @@ for _ in $(seq 200); do [ -e "$work/installer-started" ] && break; sleep 0.05; d
 [ -e "$work/installer-started" ] || { echo "the installer did not start" >&2; stop "$updater"; exit 1; }
 sleep 2
 printf 'cpu while waiting on the installer   updater %s\n' "$(cpu_percent "$updater" "$platform")"
+thread_split
 stop "$updater"

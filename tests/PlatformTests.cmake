@@ -77,7 +77,8 @@ if(WIN32)
 else()
   set(PLATFORM_BACKEND_TESTS
       ${PLATFORM_TESTS}/posix/KnownFoldersTest.cpp
-      ${PLATFORM_TESTS}/posix/RegistryTest.cpp)
+      ${PLATFORM_TESTS}/posix/RegistryTest.cpp
+      ${PLATFORM_TESTS}/posix/ThreadNameTest.cpp)
 endif()
 updater_add_test(unit_platform
   SOURCES ${PLATFORM_TESTS}/WindowsCommandLineTest.cpp

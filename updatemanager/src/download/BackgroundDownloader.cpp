@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
+#include "platform/ThreadName.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/download/GatheringStreamBuf.h"
 #include "updatemanager/src/download/HttpText.h"
@@ -107,6 +108,7 @@ void BackgroundDownloader::StartDownload(const DownloadRequest& inRequest, bool 
 
 void BackgroundDownloader::RunTask(bool inSingle, const DownloadRequest& inRequest)
 {
+    Platform::NameCurrentThread("download");
     if (inSingle) {
         DownloadOne(inRequest);
         return;

@@ -1,5 +1,7 @@
 #include "updatemanager/src/download/Md5Pipeline.h"
 
+#include "platform/ThreadName.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -98,7 +100,10 @@ void Md5Pipeline::Submit()
 {
     std::unique_lock<std::mutex> lock(mMutex);
     if (!mWorker.joinable()) {
-        mWorker = std::thread([this] { Run(); });
+        mWorker = std::thread([this] {
+            Platform::NameCurrentThread("md5");
+            Run();
+        });
     }
     mQueued.emplace_back(mCurrent, mFill);
     mChanged.notify_all();

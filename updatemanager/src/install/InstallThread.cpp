@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/InstallThread.h"
 
 #include "common/CLog.h"
+#include "platform/ThreadName.h"
 #include "updatemanager/src/install/Installer.h"
 
 #include <chrono>
@@ -46,6 +47,7 @@ Installer* InstallThread::PopFinished()
 
 void InstallThread::WorkerLoop()
 {
+    Platform::NameCurrentThread("install");
     CLOG(kChannel, LogLevels::Info, "Start install thread");
     while (!mStop) {
         Installer* installer = nullptr;
