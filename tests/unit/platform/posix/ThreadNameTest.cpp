@@ -33,7 +33,7 @@ TEST(ThreadNameTest, NameIsShownAndLongNamesAreCutNotRefused)
         const char* shown;
     } cases[] = {
         {"download", "download\n"},
-        {"a-name-of-twenty-ch", "a-name-of-twent\n"},
+        {"longer-than-fifteen", "longer-than-fif\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NameSeenBySystem(c.name), c.shown) << c.name;
