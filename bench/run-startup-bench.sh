@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up and idle-CPU bench, run by hand after scripts/build.sh:
-#   bash bench/run-startup-bench.sh [--windows] [ROUNDS]
+#   bash bench/run-startup-bench.sh [--windows] [--refresh HZ] [ROUNDS]
 # (UPDATER=path/to/updater times another build of the updater.)
 # With --windows: updater.exe and bare_window.exe of build-win64/ under Wine
 # (build first: bash scripts/build-windows.sh updater bare_window scripted_installer),
@@ -14,13 +14,23 @@
 #    limit_rate), next to curl fetching the same file at the same rate;
 #  - CPU of the updater over 10 s while it waits on an installer that sleeps;
 #  - CPU of the bare window over 10 s doing nothing: JUCE's own floor.
+# With --refresh HZ the display looks like a desktop's: a mode refreshing at
+# HZ and a work area, as a window manager sets. Bare Xvfb has neither, and
+# JUCE then ticks each window's vertical-blank timer at its 100 Hz fallback
+# (a desktop at 60 Hz ticks 60 times a second).
 # Figures taken while other work runs are noisy: compare the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/bench-helpers.sh
 
-windows=0 platform=linux
-if [ "${1:-}" = --windows ]; then windows=1 platform=wine; shift; fi
+windows=0 platform=linux refresh_hz=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --windows) windows=1 platform=wine; shift ;;
+    --refresh) refresh_hz=${2:?--refresh needs a rate in Hz}; shift 2 ;;
+    *) break ;;
+  esac
+done
 rounds="${1:-10}"
 bin=build/bin
 for program in updater-publish bare_window; do
@@ -90,6 +100,15 @@ pids+=($!)
 export DISPLAY="$display"
 export XDG_DOWNLOAD_DIR="$work/Downloads"
 sleep 1
+if [ -n "$refresh_hz" ]; then
+  # 1024x768 with 1344 x 806 total pixels a frame: the clock sets the rate.
+  clock_mhz=$(echo "1344 * 806 * $refresh_hz / 1000000" | bc -l)
+  xrandr --newmode desktop "$clock_mhz" 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+  xrandr --addmode screen desktop
+  xrandr --output screen --mode desktop
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1024, 768"
+  echo "display refreshing at $refresh_hz Hz with a work area"
+fi
 downloads="$work/Downloads"
 if [ "$windows" = 1 ]; then
   # The prefix's Downloads is made a folder of its own (Wine links it to the

@@ -11,7 +11,7 @@ PACKAGES=(
   libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev zlib1g-dev
   libgtest-dev googletest
   openssl ca-certificates nginx-light curl bc iproute2
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-xserver-utils imagemagick
   clang-14 libclang-rt-14-dev
   "$@"
 )
