@@ -119,16 +119,22 @@ if [ "$windows" = 1 ]; then
   [ -L "$downloads" ] && rm "$downloads"
   mkdir -p "$downloads"
   WINEPREFIX=$wine_prefix wineserver -p
-  for pid in $(pgrep wineserver); do
-    { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$wine_prefix" && wineserver_pid=$pid
-  done
   # The sleeping installer follows the steps beside its downloaded copy.
   printf 'touch\tZ:%s\nsleep\t60000\n' "$work/installer-started" > "$work/sleepy.steps"
 fi
 
-# CPU ticks of this run's Wine server so far (0 without Wine).
-wineserver_ticks() {
-  if [ -n "${wineserver_pid:-}" ]; then awk '{print $14 + $15}' "/proc/$wineserver_pid/stat"; else echo 0; fi
+# The pid of this run's Wine server, looked up again for each figure: the
+# first run in a new prefix may start the server more than once.
+this_wineserver() {
+  local pid
+  for pid in $(pgrep wineserver); do
+    { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$wine_prefix" && echo "$pid" && return
+  done
+}
+
+# CPU ticks of a Wine server so far (0 without one).
+wineserver_ticks() { # [pid]
+  if [ -n "${1:-}" ]; then awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; else echo 0; fi
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -173,14 +179,15 @@ thread_runtimes() { # pid
 # the Wine server's share follows. Each thread's share of those 10 s is
 # left for thread_split.
 cpu_percent() { # pid [wine]
-  local ticks before after server_before server_after
+  local ticks before after server server_before server_after
   ticks=$(getconf CLK_TCK)
   thread_runtimes "$1" > "$work/threads.before"
   before=$(awk '{print $14 + $15}' "/proc/$1/stat")
-  server_before=$(wineserver_ticks)
+  [ "${2:-}" != wine ] || server=$(this_wineserver)
+  server_before=$(wineserver_ticks "${server:-}")
   sleep 10
   after=$(awk '{print $14 + $15}' "/proc/$1/stat")
-  server_after=$(wineserver_ticks)
+  server_after=$(wineserver_ticks "${server:-}")
   thread_runtimes "$1" > "$work/threads.after"
   printf '%.2f %%' "$(echo "($after - $before) * 100 / ($ticks * 10)" | bc -l)"
   [ "${2:-}" != wine ] ||
