@@ -100,10 +100,7 @@ void Md5Pipeline::Submit()
 {
     std::unique_lock<std::mutex> lock(mMutex);
     if (!mWorker.joinable()) {
-        mWorker = std::thread([this] {
-            Platform::NameCurrentThread("md5");
-            Run();
-        });
+        mWorker = std::thread([this] { Run(); });
     }
     mQueued.emplace_back(mCurrent, mFill);
     mChanged.notify_all();
@@ -121,6 +118,7 @@ void Md5Pipeline::WaitIdle()
 
 void Md5Pipeline::Run()
 {
+    Platform::NameCurrentThread("md5");
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mChanged.wait(lock, [this] { return mStop || !mQueued.empty(); });
