@@ -46,7 +46,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 void JUCEUpdaterApplication::shutdown()
 {
     if (mWindow != nullptr) {
-        RecordOutcome(mWindow->mRelaunch, mWindow->mUpdateSucceeded);
+        RecordOutcome(mWindow->Driver().Relaunch(), mWindow->Driver().UpdateSucceeded());
     }
     mWindow.reset();
     juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr);

@@ -1,21 +1,14 @@
 #include "app/UpdaterWindow.h"
 
 #include "app/UpdaterSettings.h"
-#include "common/CLog.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace Corvane::Updater {
 
-using UpdateManager::ProductDescription;
-using UpdateManager::ProductStatus;
-
 namespace {
 
-constexpr int kMaxPauseRetries = 5;
-constexpr int kTimerIntervalMs = 50;
-constexpr int kRetryPauseMs = 200;
 constexpr int kWidth = 500;
 constexpr int kHeight = 120;
 
@@ -23,13 +16,6 @@ constexpr int kHeight = 120;
 {
     std::cout.flush();
     std::_Exit(1);
-}
-
-// How far a download has got: the component being fetched (-1 for a single
-// file), then the bytes reached in its file.
-UpdaterWindow::DownloadMark ReachedBy(const UpdateManager::BackgroundDownloader& inDownloader)
-{
-    return {inDownloader.mCurrentIndex, inDownloader.mSize};
 }
 
 std::string ServerOrDefault(const std::string& inServer)
@@ -53,7 +39,7 @@ UpdaterWindow::UpdaterWindow(const std::string& inSku, const std::string& inServ
     : DocumentWindow("Auto Update", juce::Colour(0xffd3d3d3), DocumentWindow::closeButton, true)
     , mPanel("main", [this] { LaunchInstaller(); }, [this] { closeButtonPressed(); })
     , mManager("", ServerOrDefault(inServer), {})
-    , mProductKey{inSku, UpdateManager::kDefaultProductType}
+    , mDriver(mManager, UpdateManager::ProductKey{inSku, UpdateManager::kDefaultProductType}, *this)
 {
     if (!inAffinity.empty()) {
         mManager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
@@ -69,7 +55,6 @@ UpdaterWindow::~UpdaterWindow()
 void UpdaterWindow::Stop()
 {
     stopTimer();
-    mManager.RemoveListener(this);
 }
 
 void UpdaterWindow::closeButtonPressed()
@@ -81,35 +66,11 @@ void UpdaterWindow::Start()
 {
     mPanel.setBounds(0, 0, kWidth, kHeight);
     setBackgroundColour(juce::Colour(0xfff7f7f7));
-    mPauseRetries = 0;
-
-    UpdateManager::LocalProductInfo info;
-    info.sku = mProductKey.sku;
-    info.type = UpdateManager::kDefaultProductType;
-    info.name = mProductKey.sku;
-    info.version = "0.0";
-    mManager.AddProduct(info);
-    mManager.AddListener(this);
-
-    ProductDescription* product = FindProduct();
-    if (product == nullptr) {
-        EndProcess();
-    }
-    const ProductStatus status = product->Status();
-    if (status == ProductStatus::Unknown || status == ProductStatus::Error) {
-        EndProcess();
-    }
-    if (mManager.LaunchDownload(mProductKey, true, "", "")) {
-        SetStatusText("Downloading latest version...");
-    } else if (product->Status() == ProductStatus::DownloadError) {
-        // Refused for its file name: a failed download, which relaunches the product.
-        mPanel.SetProgress(0.0);
-        FailUpdate();
-    } else {
+    if (mDriver.Start(UpdatedProductInfo(mDriver.Key())) == UpdateDriver::StartResult::Abandoned) {
         EndProcess();
     }
     ShowWindow();
-    startTimer(kTimerIntervalMs);
+    startTimer(UpdateDriver::kTickIntervalMs);
 }
 
 void UpdaterWindow::ShowWindow()
@@ -129,129 +90,31 @@ void UpdaterWindow::ShowWindow()
     toFront(true);
 }
 
-ProductDescription* UpdaterWindow::FindProduct()
+void UpdaterWindow::ShowStatusText(const std::string& inText)
 {
-    try {
-        return &mManager.GetProduct(mProductKey);
-    } catch (const std::out_of_range&) {
-        return nullptr;
-    }
+    mPanel.mMessageLabel.setText(juce::String::fromUTF8(inText.c_str()), juce::sendNotificationAsync);
 }
 
-void UpdaterWindow::SetStatusText(const juce::String& inText)
+void UpdaterWindow::ShowProgress(double inProgress)
 {
-    mPanel.mMessageLabel.setText(inText, juce::sendNotificationAsync);
-}
-
-void UpdaterWindow::FailUpdate()
-{
-    SetStatusText("Update failed.");
-    mFinished = true;
-    mRelaunch = true;
+    mPanel.SetProgress(inProgress);
 }
 
 void UpdaterWindow::ShowInstallFailed()
 {
-    SetStatusText("Install failed.");
     mPanel.mProgressBar.setVisible(false);
     mPanel.mLaunchInstallerButton.setVisible(true);
     mPanel.mQuitButton.setVisible(true);
 }
 
-// Once the silent install was handed over, anything but "install complete"
-// coming back means the install did not happen.
-bool UpdaterWindow::InstallCameBackUnfinished(ProductStatus inStatus) const
+void UpdaterWindow::EndRun()
 {
-    return mInstallLaunched && (inStatus == ProductStatus::InstallError || inStatus == ProductStatus::Error ||
-                                inStatus == ProductStatus::DownloadError ||
-                                inStatus == ProductStatus::InstallerAvailable);
-}
-
-void UpdaterWindow::OnEvent(const UpdateManager::ProductChangedEvent&)
-{
-    ProductDescription* product = FindProduct();
-    if (product == nullptr) {
-        std::cout << "Error: Product " << mProductKey.sku << " not found" << std::flush;
-        FailUpdate();
-        return;
-    }
-    const ProductStatus status = product->Status();
-    CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
-                                          << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
-    if (InstallCameBackUnfinished(status)) {
-        mPanel.SetProgress(0.0);
-        ShowInstallFailed();
-        return;
-    }
-    switch (status) {
-    case ProductStatus::UpdateNeeded:
-    case ProductStatus::DownloadInProgress:
-        mPauseRetries = 0;
-        SetStatusText("Downloading latest version...");
-        mPanel.SetProgress(product->mDownloader->GetOverallProgress());
-        break;
-    case ProductStatus::DownloadPaused:
-    case ProductStatus::DownloadInterrupted:
-        RetryDownload(*product);
-        break;
-    case ProductStatus::DownloadError:
-    case ProductStatus::Error:
-        mPanel.SetProgress(0.0);
-        FailUpdate();
-        break;
-    case ProductStatus::InstallerAvailable:
-        LaunchSilentInstall();
-        break;
-    case ProductStatus::InstallInProgress:
-        SetStatusText("Install in progress...");
-        mPanel.SetProgress(product->mInstaller.mInstallProgress.load());
-        break;
-    case ProductStatus::InstallComplete:
-        CompleteUpdate();
-        break;
-    default:
-        std::cout << "Update status not handled: " << static_cast<std::uint32_t>(status) << std::flush;
-        break;
-    }
-}
-
-// A paused or interrupted download is resumed; only a retry whose download
-// got further than any attempt before resets the count of retries that gave
-// nothing. The pause after the restart is counted down by the timer.
-void UpdaterWindow::RetryDownload(ProductDescription& ioProduct)
-{
-    const DownloadMark reached = ReachedBy(*ioProduct.mDownloader);
-    if (reached > mFurthest) {
-        mFurthest = reached;
-        mPauseRetries = 0;
-    }
-    if (mPauseRetries++ >= kMaxPauseRetries) {
-        mPanel.SetProgress(0.0);
-        FailUpdate();
-        return;
-    }
-    mManager.LaunchDownload(mProductKey, false, "", "");
-    mPauseTicks = kRetryPauseMs / kTimerIntervalMs;
-}
-
-void UpdaterWindow::LaunchSilentInstall()
-{
-    if (mInstallLaunched) {
-        return;
-    }
-    mInstallLaunched = true;
-    mManager.LaunchInstall(mProductKey, true, "", "", "");
-    SetStatusText("Install in progress...");
-    mPanel.SetProgress(-1.0);
-}
-
-void UpdaterWindow::CompleteUpdate()
-{
-    mManager.CancelDownload(mProductKey);
-    mRelaunch = true;
-    mUpdateSucceeded = true;
-    mFinished = true;
     closeButtonPressed();
+}
+
+void UpdaterWindow::YieldToInstaller()
+{
+    setAlwaysOnTop(false);
 }
 
 void UpdaterWindow::timerCallback()
@@ -261,43 +124,12 @@ void UpdaterWindow::timerCallback()
     if (juce::ComponentPeer* peer = getPeer()) {
         peer->performAnyPendingRepaintsNow();
     }
-    if (mPauseTicks > 0) {
-        --mPauseTicks;
-        return;
-    }
-    mManager.UpdateProductStates();
-    mManager.ProcessFinishedInstalls();
-    ProductDescription* product = FindProduct();
-    if (product == nullptr) {
-        std::cout << "Error: Product " << mProductKey.sku << " not found" << std::flush;
-        FailUpdate();
-    } else {
-        const ProductStatus status = product->Status();
-        if (InstallCameBackUnfinished(status)) {
-            ShowInstallFailed();
-        } else if (status == ProductStatus::DownloadInProgress) {
-            mPanel.SetProgress(product->mDownloader->GetOverallProgress());
-        } else if (status == ProductStatus::InstallInProgress) {
-            const double progress = product->mInstaller.mInstallProgress;
-            if (progress >= 0.0) {
-                mPanel.SetProgress(progress);
-            }
-        } else if (status == ProductStatus::DownloadError || status == ProductStatus::Error) {
-            mFinished = true;
-            mRelaunch = true;
-        }
-    }
-    if (mFinished) {
-        closeButtonPressed();
-    }
+    mDriver.Tick();
 }
 
 void UpdaterWindow::LaunchInstaller()
 {
-    mManager.RefreshProduct(mProductKey);
-    if (mManager.LaunchInstall(mProductKey, false, "", "", "")) {
-        setAlwaysOnTop(false);
-    }
+    mDriver.LaunchInstaller();
 }
 
 } // namespace Corvane::Updater

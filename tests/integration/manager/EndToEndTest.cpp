@@ -1,65 +1,50 @@
-// Drives the manager exactly as the updater window does, against a resources
-// site whose installer is a real program that records its arguments.
+// Drives the manager through the updater's own UpdateDriver, as the window
+// does, against a resources site whose installer is a real program that
+// records its arguments.
+#include "app/UpdateDriver.h"
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
 #include "tests/integration/manager/ManagerTestSupport.h"
+#include "tests/support/Capability.h"
+#include "tests/support/FaultServer.h"
+#include "tests/support/TestData.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
 namespace fs = boost::filesystem;
 using namespace Corvane::UpdateManager;
+using Corvane::Updater::UpdateDisplay;
+using Corvane::Updater::UpdateDriver;
 using ManagerTest::Entry;
 using ManagerTest::EventRecorder;
+using TestSupport::FaultServer;
 
 namespace {
 
-// The window's reactions to product changes, without the window.
-class HeadlessWindow : public Corvane::IEventListener<ProductChangedEvent>
+// The window's part without the window: keeps what the driver shows.
+class RecordingDisplay : public UpdateDisplay
 {
 public:
-    HeadlessWindow(UpdateManager& ioManager, const ProductKey& inKey) : mManager(ioManager), mKey(inKey) {}
+    void ShowStatusText(const std::string& inText) override { mTexts.push_back(inText); }
+    void ShowProgress(double inProgress) override { mProgress = inProgress; }
+    void ShowInstallFailed() override { mInstallFailedShown = true; }
+    void EndRun() override { mEnded = true; }
+    void YieldToInstaller() override { mYielded = true; }
 
-    void OnEvent(const ProductChangedEvent& inEvent) override
-    {
-        if (inEvent.mKey != mKey) {
-            return;
-        }
-        switch (mManager.GetProduct(mKey).Status()) {
-        case ProductStatus::DownloadPaused:
-        case ProductStatus::DownloadInterrupted:
-            mFinished = ++mPauseRetries > 5;
-            if (!mFinished) {
-                mManager.LaunchDownload(mKey, false);
-            }
-            break;
-        case ProductStatus::DownloadError:
-        case ProductStatus::Error:
-            mFinished = true;
-            break;
-        case ProductStatus::InstallerAvailable:
-            if (!mInstallLaunched) {
-                mInstallLaunched = true;
-                mManager.LaunchInstall(mKey, true);
-            }
-            break;
-        case ProductStatus::InstallComplete:
-            mManager.CancelDownload(mKey);
-            mSucceeded = true;
-            mFinished = true;
-            break;
-        default:
-            break;
-        }
-    }
+    std::string LastText() const { return mTexts.empty() ? "" : mTexts.back(); }
 
-    UpdateManager& mManager;
-    ProductKey mKey;
-    int mPauseRetries = 0;
-    bool mInstallLaunched = false;
-    bool mSucceeded = false;
-    bool mFinished = false;
+    std::vector<std::string> mTexts;
+    double mProgress = 0.0;
+    bool mInstallFailedShown = false;
+    bool mEnded = false;
+    bool mYielded = false;
 };
 
 } // namespace
@@ -72,52 +57,82 @@ protected:
     {
     }
 
-    // Publishes the recorder program as the latest release of the sku.
-    void Publish(const std::string& inSku, const std::string& inChecksum = "", const std::string& inExtraMembers = "")
+    static constexpr std::size_t kPadding = 512 * 1024;
+
+    // Publishes the recorder program as the latest release of the sku, at
+    // inServer (the site by default) under /files/SKU.exe.
+    void Publish(const std::string& inSku, const std::string& inChecksum = "", const std::string& inExtraMembers = "",
+                 const std::string& inServer = "")
     {
         fs::create_directories(sSite->Root() / "files");
-        fs::copy_file(ARGV_RECORDER_PATH, sSite->Root() / "files" / (inSku + ".exe"),
-                      fs::copy_option::overwrite_if_exists);
         const fs::path published = sSite->Root() / "files" / (inSku + ".exe");
+        fs::copy_file(ARGV_RECORDER_PATH, published, fs::copy_option::overwrite_if_exists);
+        // Bytes after the program change nothing when it runs, and give the
+        // transfer room to be cut several times.
+        std::ofstream(published.string(), std::ios::binary | std::ios::app) << TestSupport::PatternBytes(kPadding);
         const std::string checksum = inChecksum.empty() ? ComputeFileChecksum(published) : inChecksum;
-        Serve(inSku, {Entry(inSku, "2.1.0", sSite->Url("/files/" + inSku + ".exe"),
+        const std::string permalink = inServer.empty() ? sSite->Url("/files/" + inSku + ".exe")
+                                                       : inServer + "/files/" + inSku + ".exe";
+        Serve(inSku, {Entry(inSku, "2.1.0", permalink,
                             "\"size\": " + std::to_string(FileSizeOrZero(published)) + ", \"checksum\": \""
                                 + checksum + "\"" + inExtraMembers)});
     }
 
-    // Start, then the 50 ms timer until the window would quit.
-    void Run(UpdateManager& ioManager, HeadlessWindow& ioWindow, const std::string& inPrefsPath = "")
+    std::string PublishedContent(const std::string& inSku) const
     {
-        LocalProductInfo info = Info(ioWindow.mKey.sku);
+        return TestSupport::ReadFile(sSite->Root() / "files" / (inSku + ".exe"));
+    }
+
+    // Start, then a tick every 50 ms as the window's timer, until the driver
+    // ends the run, or asks the user after a failed install.
+    UpdateDriver::StartResult Run(UpdateDriver& ioDriver, const std::string& inPrefsPath = "")
+    {
+        LocalProductInfo info = Corvane::Updater::UpdatedProductInfo(ioDriver.Key());
         info.prefs_path = inPrefsPath;
-        ioManager.AddProduct(info);
-        ioManager.AddListener(&ioWindow);
-        ioManager.AddListener(&mFinishedInstalls);
-        const ProductStatus status = ioManager.GetProduct(ioWindow.mKey).Status();
-        if (status == ProductStatus::Unknown || status == ProductStatus::Error
-            || !ioManager.LaunchDownload(ioWindow.mKey, true)) {
-            return;
+        const UpdateDriver::StartResult result = ioDriver.Start(info);
+        if (result != UpdateDriver::StartResult::Abandoned) {
+            TickUntil(ioDriver, [this] { return mDisplay.mEnded || mDisplay.mInstallFailedShown; },
+                      "the run neither ended nor showed a failed install");
         }
-        ASSERT_TRUE(ManagerTest::PumpUntil(ioManager, [&] {
-            return ioWindow.mFinished && (!ioWindow.mSucceeded || !mFinishedInstalls.mEvents.empty());
-        }));
-        ioManager.RemoveListener(&ioWindow);
+        return result;
+    }
+
+    void TickUntil(UpdateDriver& ioDriver, const std::function<bool()>& inDone, const char* inWhatNeverCame)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!inDone()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << inWhatNeverCame << "; last text: " << mDisplay.LastText();
+            std::this_thread::sleep_for(std::chrono::milliseconds(UpdateDriver::kTickIntervalMs));
+            ioDriver.Tick();
+        }
+    }
+
+    std::unique_ptr<UpdateManager> Manager(const std::string& inServer = "")
+    {
+        auto manager = std::make_unique<UpdateManager>("", inServer.empty() ? sSite->Url() : inServer,
+                                                       std::map<std::string, std::string>{});
+        manager->AddListener(&mFinishedInstalls);
+        return manager;
     }
 
     fs::path mRecordFile;
     TestSupport::ScopedEnvironment mRecordEnvironment;
     EventRecorder<InstallFinishedEvent> mFinishedInstalls;
+    RecordingDisplay mDisplay;
 };
 
 TEST_F(EndToEndTest, TheLatestReleaseIsDownloadedVerifiedAndInstalledSilently)
 {
     Publish("e2e");
-    UpdateManager manager("", sSite->Url(), {});
-    HeadlessWindow window(manager, ProductKey{"e2e", "soft"});
+    auto manager = Manager();
+    UpdateDriver driver(*manager, ProductKey{"e2e", "soft"}, mDisplay);
 
-    Run(manager, window);
+    EXPECT_EQ(Run(driver), UpdateDriver::StartResult::Downloading);
 
-    EXPECT_TRUE(window.mSucceeded);
+    EXPECT_TRUE(mDisplay.mEnded);
+    EXPECT_TRUE(driver.Relaunch());
+    EXPECT_TRUE(driver.UpdateSucceeded());
     const fs::path installer = Downloads() / "e2e.exe";
     EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
               (std::vector<std::string>{installer.string(), "/VERYSILENT", "/NORESTART"}));
@@ -137,41 +152,43 @@ TEST_F(EndToEndTest, TheLatestReleaseIsDownloadedVerifiedAndInstalledSilently)
 TEST_F(EndToEndTest, OverHttpsTheSameUpdateSucceeds)
 {
     Publish("e2e-tls");
-    UpdateManager manager("", sSite->Server().HttpsUrl(""), {});
-    HeadlessWindow window(manager, ProductKey{"e2e-tls", "soft"});
+    auto manager = Manager(sSite->Server().HttpsUrl(""));
+    UpdateDriver driver(*manager, ProductKey{"e2e-tls", "soft"}, mDisplay);
 
-    Run(manager, window);
+    Run(driver);
 
-    EXPECT_TRUE(window.mSucceeded);
+    EXPECT_TRUE(driver.UpdateSucceeded());
     EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);
 }
 
-TEST_F(EndToEndTest, AnUnreachableServerLeavesTheProductUnknown)
+TEST_F(EndToEndTest, AnUnreachableServerAbandonsTheUpdateBeforeAnyDownload)
 {
     const std::uint16_t closedPort = TestSupport::FreePort("127.0.0.1");
-    UpdateManager manager("", "http://127.0.0.1:" + std::to_string(closedPort), {});
-    HeadlessWindow window(manager, ProductKey{"offline", "soft"});
+    auto manager = Manager("http://127.0.0.1:" + std::to_string(closedPort));
+    UpdateDriver driver(*manager, ProductKey{"offline", "soft"}, mDisplay);
 
-    Run(manager, window);
+    EXPECT_EQ(Run(driver), UpdateDriver::StartResult::Abandoned);
 
-    EXPECT_EQ(manager.GetProduct(window.mKey).Status(), ProductStatus::Unknown);
+    EXPECT_EQ(manager->GetProduct(driver.Key()).Status(), ProductStatus::Unknown);
     EXPECT_TRUE(mLog.Contains(" Could not connect to resources server."));
-    EXPECT_FALSE(manager.LaunchDownload(window.mKey, true));
+    EXPECT_FALSE(driver.Relaunch());
     EXPECT_TRUE(fs::is_empty(Downloads()));
     EXPECT_FALSE(fs::exists(mRecordFile));
 }
 
-TEST_F(EndToEndTest, AWrongChecksumEndsInADownloadErrorWithNothingRun)
+TEST_F(EndToEndTest, AWrongChecksumFailsTheUpdateWithNothingRun)
 {
     Publish("tampered", "0123456789abcdef0123456789abcdef");
-    UpdateManager manager("", sSite->Url(), {});
-    HeadlessWindow window(manager, ProductKey{"tampered", "soft"});
+    auto manager = Manager();
+    UpdateDriver driver(*manager, ProductKey{"tampered", "soft"}, mDisplay);
 
-    Run(manager, window);
+    Run(driver);
 
-    EXPECT_FALSE(window.mSucceeded);
-    EXPECT_EQ(manager.GetProduct(window.mKey).Status(), ProductStatus::DownloadError);
-    EXPECT_TRUE(mLog.Contains("State for product tampered (soft) switch from download in progress to download error"));
+    EXPECT_TRUE(mDisplay.mEnded);
+    EXPECT_EQ(mDisplay.LastText(), "Update failed.");
+    EXPECT_TRUE(driver.Relaunch());
+    EXPECT_FALSE(driver.UpdateSucceeded());
+    EXPECT_EQ(manager->GetProduct(driver.Key()).Status(), ProductStatus::DownloadError);
     EXPECT_FALSE(fs::exists(Downloads() / "tampered.exe"));
     EXPECT_FALSE(fs::exists(Downloads() / "tampered.exe.confirm"));
     EXPECT_FALSE(fs::exists(mRecordFile));
@@ -182,20 +199,19 @@ TEST_F(EndToEndTest, AWrongChecksumEndsInADownloadErrorWithNothingRun)
 // flush. The download has failed; nothing claims it is complete, nothing runs.
 TEST_F(EndToEndTest, AConfirmFileThatCannotBeWrittenFailsTheDownload)
 {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
+    REQUIRE_CAPABILITY(fs::exists("/dev/full"), "no /dev/full on this system");
     Publish("full-disk");
     const fs::path temporary = Downloads() / "full-disk.exe.confirm.tmp";
     fs::create_symlink("/dev/full", temporary);
-    UpdateManager manager("", sSite->Url(), {});
-    HeadlessWindow window(manager, ProductKey{"full-disk", "soft"});
+    auto manager = Manager();
+    UpdateDriver driver(*manager, ProductKey{"full-disk", "soft"}, mDisplay);
 
-    Run(manager, window);
+    Run(driver);
 
-    EXPECT_TRUE(window.mFinished);
-    EXPECT_FALSE(window.mSucceeded);
-    EXPECT_EQ(manager.GetProduct(window.mKey).Status(), ProductStatus::DownloadError);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_TRUE(driver.Relaunch());
+    EXPECT_FALSE(driver.UpdateSucceeded());
+    EXPECT_EQ(manager->GetProduct(driver.Key()).Status(), ProductStatus::DownloadError);
     EXPECT_FALSE(fs::exists(Downloads() / "full-disk.exe.confirm"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
     EXPECT_FALSE(fs::exists(mRecordFile));
@@ -214,16 +230,100 @@ TEST_F(EndToEndTest, TheSilentInstallRunsWhatWasDownloaded)
         Publish(sku, "", ", \"components\": [{\"name\": \"addon\", \"kind\": \"addon\", \"checksum\": "
                          "\"0123456789abcdef0123456789abcdef\", \"hash\": \"" + hash + "\", \"size\": 10, "
                          "\"permalink\": \"" + sSite->Url("/files/addon.bin") + "\"}]");
-        UpdateManager manager("", sSite->Url(), {});
-        HeadlessWindow window(manager, ProductKey{sku, "soft"});
+        auto manager = Manager();
+        mDisplay = RecordingDisplay();
+        UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
 
-        Run(manager, window, prefs.Path().string());
+        Run(driver, prefs.Path().string());
 
-        EXPECT_TRUE(window.mSucceeded) << sku;
+        EXPECT_TRUE(driver.UpdateSucceeded()) << sku;
         const fs::path installer = Downloads() / (sku + ".exe");
         EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
                   (std::vector<std::string>{installer.string(), "/VERYSILENT", "/NORESTART"})) << sku;
         EXPECT_FALSE(fs::exists(installer)) << sku;
         fs::remove(mRecordFile);
     }
+}
+
+// Only retries that got no further than any attempt before count: seven cuts,
+// each after new bytes, still end in a complete update, while cuts that never
+// pass the first one run out after five restarts.
+TEST_F(EndToEndTest, OnlyRetriesWithoutProgressRunOut)
+{
+    struct Case {
+        const char* sku;
+        bool progressEachTime;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{"flaky", true, true}, Case{"stuck", false, false}}) {
+        FaultServer faults;
+        Publish(c.sku, "", "", faults.Url(""));
+        const std::string content = PublishedContent(c.sku);
+        constexpr std::size_t kOverlap = 32768; // a resume asks again for the file's last 32 KiB
+        const std::size_t perConnection = content.size() / 10;
+        ASSERT_GT(perConnection, kOverlap) << "the installer is too small to be cut ten times";
+        std::vector<FaultServer::Reply> replies;
+        std::size_t onDisk = 0;
+        for (int cut = 0; cut < 7; ++cut) {
+            const std::size_t start = onDisk > kOverlap ? onDisk - kOverlap : 0;
+            FaultServer::Reply reply = start == 0 ? FaultServer::Make("200 OK", content)
+                                                  : FaultServer::Make("206 Partial Content", content.substr(start),
+                                                        "Content-Range: bytes " + std::to_string(start) + "-"
+                                                            + std::to_string(content.size() - 1) + "/"
+                                                            + std::to_string(content.size()) + "\r\n");
+            // Without progress, every resume brings back only what was on disk.
+            reply.sendBytes = c.progressEachTime || cut == 0 ? perConnection + (start == 0 ? 0 : kOverlap) : kOverlap;
+            replies.push_back(reply);
+            onDisk = start + reply.sendBytes;
+        }
+        FaultServer::Reply rest = FaultServer::Make("206 Partial Content", content.substr(onDisk - kOverlap),
+                                                    "Content-Range: bytes " + std::to_string(onDisk - kOverlap) + "-"
+                                                        + std::to_string(content.size() - 1) + "/"
+                                                        + std::to_string(content.size()) + "\r\n");
+        replies.push_back(rest);
+        faults.ProgramSequence("/files/" + std::string(c.sku) + ".exe", replies);
+        auto manager = Manager();
+        mDisplay = RecordingDisplay();
+        UpdateDriver driver(*manager, ProductKey{c.sku, "soft"}, mDisplay);
+
+        Run(driver);
+
+        EXPECT_TRUE(mDisplay.mEnded) << c.sku;
+        EXPECT_EQ(driver.UpdateSucceeded(), c.succeeds) << c.sku;
+        EXPECT_TRUE(driver.Relaunch()) << c.sku;
+        EXPECT_EQ(fs::exists(mRecordFile), c.succeeds) << c.sku;
+        if (!c.succeeds) {
+            EXPECT_EQ(mDisplay.LastText(), "Update failed.");
+            EXPECT_EQ(faults.Requests().size(), 1u + 5u) << "the first request and five restarts";
+        }
+        fs::remove(mRecordFile);
+    }
+}
+
+// Both silent and interactive runs fail: the driver shows "Install failed."
+// and waits. The user's "Launch Installer" then runs it with its interface;
+// when that completes, the update has succeeded.
+TEST_F(EndToEndTest, AFailedInstallWaitsForTheUserWhoseInstallerRunCompletesTheUpdate)
+{
+    Publish("refusing");
+    auto manager = Manager();
+    UpdateDriver driver(*manager, ProductKey{"refusing", "soft"}, mDisplay);
+    {
+        const TestSupport::ScopedEnvironment failing("ARGV_RECORD_EXIT", "1");
+        Run(driver);
+    }
+    ASSERT_TRUE(mDisplay.mInstallFailedShown);
+    EXPECT_EQ(mDisplay.LastText(), "Install failed.");
+    EXPECT_FALSE(driver.Finished());
+    EXPECT_FALSE(driver.Relaunch());
+
+    fs::remove(mRecordFile);
+    driver.LaunchInstaller();
+    TickUntil(driver, [this] { return mDisplay.mEnded; }, "the interactive install never completed the run");
+
+    EXPECT_TRUE(mDisplay.mYielded);
+    EXPECT_TRUE(mDisplay.mEnded);
+    EXPECT_TRUE(driver.UpdateSucceeded());
+    EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
+              (std::vector<std::string>{(Downloads() / "refusing.exe").string()}));
 }

@@ -1,0 +1,242 @@
+#include "app/UpdateDriver.h"
+
+#include "common/CLog.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace Corvane::Updater {
+
+using UpdateManager::ProductDescription;
+using UpdateManager::ProductStatus;
+
+namespace {
+
+constexpr int kMaxPauseRetries = 5;
+constexpr int kRetryPauseMs = 200;
+
+// How far a download has got: the component being fetched (-1 for a single
+// file), then the bytes reached in its file.
+UpdateDriver::DownloadMark ReachedBy(const UpdateManager::BackgroundDownloader& inDownloader)
+{
+    return {inDownloader.mCurrentIndex, inDownloader.mSize};
+}
+
+} // namespace
+
+UpdateManager::LocalProductInfo UpdatedProductInfo(const UpdateManager::ProductKey& inKey)
+{
+    UpdateManager::LocalProductInfo info;
+    info.sku = inKey.sku;
+    info.type = inKey.type;
+    info.name = inKey.sku;
+    info.version = "0.0";
+    return info;
+}
+
+UpdateDriver::UpdateDriver(UpdateManager::UpdateManager& ioManager, const UpdateManager::ProductKey& inKey,
+                           UpdateDisplay& ioDisplay)
+    : mManager(ioManager), mProductKey(inKey), mDisplay(ioDisplay)
+{
+}
+
+UpdateDriver::~UpdateDriver()
+{
+    mManager.RemoveListener(this);
+}
+
+UpdateDriver::StartResult UpdateDriver::Start(const UpdateManager::LocalProductInfo& inInfo)
+{
+    mPauseRetries = 0;
+    mManager.AddProduct(inInfo);
+    mManager.AddListener(this);
+
+    ProductDescription* product = FindProduct();
+    if (product == nullptr) {
+        return StartResult::Abandoned;
+    }
+    const ProductStatus status = product->Status();
+    if (status == ProductStatus::Unknown || status == ProductStatus::Error) {
+        return StartResult::Abandoned;
+    }
+    if (mManager.LaunchDownload(mProductKey, true, "", "")) {
+        mDisplay.ShowStatusText("Downloading latest version...");
+        return StartResult::Downloading;
+    }
+    if (product->Status() == ProductStatus::DownloadError) {
+        // Refused for its file name: a failed download, which relaunches the product.
+        mDisplay.ShowProgress(0.0);
+        FailUpdate();
+        return StartResult::Failed;
+    }
+    return StartResult::Abandoned;
+}
+
+ProductDescription* UpdateDriver::FindProduct()
+{
+    try {
+        return &mManager.GetProduct(mProductKey);
+    } catch (const std::out_of_range&) {
+        return nullptr;
+    }
+}
+
+void UpdateDriver::ReportMissingProduct()
+{
+    std::cout << "Error: Product " << mProductKey.sku << " not found" << std::flush;
+    FailUpdate();
+}
+
+void UpdateDriver::FailUpdate()
+{
+    mDisplay.ShowStatusText("Update failed.");
+    mFinished = true;
+    mRelaunch = true;
+}
+
+void UpdateDriver::ShowInstallFailed()
+{
+    mDisplay.ShowStatusText("Install failed.");
+    mDisplay.ShowInstallFailed();
+}
+
+// Once the silent install was handed over, anything but "install complete"
+// coming back means the install did not happen.
+bool UpdateDriver::InstallCameBackUnfinished(ProductStatus inStatus) const
+{
+    return mInstallLaunched && (inStatus == ProductStatus::InstallError || inStatus == ProductStatus::Error ||
+                                inStatus == ProductStatus::DownloadError ||
+                                inStatus == ProductStatus::InstallerAvailable);
+}
+
+void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
+{
+    ProductDescription* product = FindProduct();
+    if (product == nullptr) {
+        ReportMissingProduct();
+        return;
+    }
+    const ProductStatus status = product->Status();
+    CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
+                                          << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
+    if (InstallCameBackUnfinished(status)) {
+        mDisplay.ShowProgress(0.0);
+        ShowInstallFailed();
+        return;
+    }
+    switch (status) {
+    case ProductStatus::UpdateNeeded:
+    case ProductStatus::DownloadInProgress:
+        mPauseRetries = 0;
+        mDisplay.ShowStatusText("Downloading latest version...");
+        mDisplay.ShowProgress(product->mDownloader->GetOverallProgress());
+        break;
+    case ProductStatus::DownloadPaused:
+    case ProductStatus::DownloadInterrupted:
+        RetryDownload(*product);
+        break;
+    case ProductStatus::DownloadError:
+    case ProductStatus::Error:
+        mDisplay.ShowProgress(0.0);
+        FailUpdate();
+        break;
+    case ProductStatus::InstallerAvailable:
+        LaunchSilentInstall();
+        break;
+    case ProductStatus::InstallInProgress:
+        mDisplay.ShowStatusText("Install in progress...");
+        mDisplay.ShowProgress(product->mInstaller.mInstallProgress.load());
+        break;
+    case ProductStatus::InstallComplete:
+        CompleteUpdate();
+        break;
+    default:
+        std::cout << "Update status not handled: " << static_cast<std::uint32_t>(status) << std::flush;
+        break;
+    }
+}
+
+// A paused or interrupted download is resumed; only a retry whose download
+// got further than any attempt before resets the count of retries that gave
+// nothing. The pause after the restart is counted down by the tick.
+void UpdateDriver::RetryDownload(ProductDescription& ioProduct)
+{
+    const DownloadMark reached = ReachedBy(*ioProduct.mDownloader);
+    if (reached > mFurthest) {
+        mFurthest = reached;
+        mPauseRetries = 0;
+    }
+    if (mPauseRetries++ >= kMaxPauseRetries) {
+        mDisplay.ShowProgress(0.0);
+        FailUpdate();
+        return;
+    }
+    mManager.LaunchDownload(mProductKey, false, "", "");
+    mPauseTicks = kRetryPauseMs / kTickIntervalMs;
+}
+
+void UpdateDriver::LaunchSilentInstall()
+{
+    if (mInstallLaunched) {
+        return;
+    }
+    mInstallLaunched = true;
+    mManager.LaunchInstall(mProductKey, true, "", "", "");
+    mDisplay.ShowStatusText("Install in progress...");
+    mDisplay.ShowProgress(-1.0);
+}
+
+void UpdateDriver::CompleteUpdate()
+{
+    mManager.CancelDownload(mProductKey);
+    mRelaunch = true;
+    mUpdateSucceeded = true;
+    mFinished = true;
+    mDisplay.EndRun();
+}
+
+void UpdateDriver::FollowProgress(const ProductDescription& inProduct)
+{
+    const ProductStatus status = inProduct.Status();
+    if (InstallCameBackUnfinished(status)) {
+        ShowInstallFailed();
+    } else if (status == ProductStatus::DownloadInProgress) {
+        mDisplay.ShowProgress(inProduct.mDownloader->GetOverallProgress());
+    } else if (status == ProductStatus::InstallInProgress) {
+        const double progress = inProduct.mInstaller.mInstallProgress;
+        if (progress >= 0.0) {
+            mDisplay.ShowProgress(progress);
+        }
+    } else if (status == ProductStatus::DownloadError || status == ProductStatus::Error) {
+        mFinished = true;
+        mRelaunch = true;
+    }
+}
+
+void UpdateDriver::Tick()
+{
+    if (mPauseTicks > 0) {
+        --mPauseTicks;
+        return;
+    }
+    mManager.UpdateProductStates();
+    mManager.ProcessFinishedInstalls();
+    if (ProductDescription* product = FindProduct()) {
+        FollowProgress(*product);
+    } else {
+        ReportMissingProduct();
+    }
+    if (mFinished) {
+        mDisplay.EndRun();
+    }
+}
+
+void UpdateDriver::LaunchInstaller()
+{
+    mManager.RefreshProduct(mProductKey);
+    if (mManager.LaunchInstall(mProductKey, false, "", "", "")) {
+        mDisplay.YieldToInstaller();
+    }
+}
+
+} // namespace Corvane::Updater

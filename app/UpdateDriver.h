@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/UpdateDisplay.h"
+#include "common/IEventListener.h"
+#include "updatemanager/src/manager/ProductChangedEvent.h"
+#include "updatemanager/src/manager/UpdateManager.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace Corvane::Updater {
+
+// Drives one product's update: starts the download, follows the product's
+// status through events and a periodic tick, resumes paused downloads, starts
+// the silent install, and decides the outcome (relaunch, with or without the
+// flag). It shows everything through an UpdateDisplay and knows no GUI.
+//
+// Threading: every call (Start, Tick, LaunchInstaller, the accessors, and the
+// events, which the manager raises inside Tick) happens on one thread, the
+// message thread in the program. The manager and the display are borrowed and
+// must outlive the driver.
+// The product as the updater registers it: the sku, type "soft", version "0.0".
+UpdateManager::LocalProductInfo UpdatedProductInfo(const UpdateManager::ProductKey& inKey);
+
+class UpdateDriver : public IEventListener<UpdateManager::ProductChangedEvent>
+{
+public:
+    // How often Tick is expected, in milliseconds.
+    static constexpr int kTickIntervalMs = 50;
+
+    enum class StartResult {
+        Downloading, // the download runs; tick until the display is told to end the run
+        Failed,      // the update failed at once ("Update failed."); the next tick ends the run
+        Abandoned,   // the product cannot be updated at all: exit code 1, no window
+    };
+
+    UpdateDriver(UpdateManager::UpdateManager& ioManager, const UpdateManager::ProductKey& inKey,
+                 UpdateDisplay& ioDisplay);
+    ~UpdateDriver() override;
+    UpdateDriver(const UpdateDriver&) = delete;
+    UpdateDriver& operator=(const UpdateDriver&) = delete;
+
+    // Registers the product (asking the server) and starts its download.
+    StartResult Start(const UpdateManager::LocalProductInfo& inInfo);
+    // The periodic pass: runs the manager's work, follows progress, ends a finished run.
+    void Tick();
+    // The user's "Launch Installer": runs the installer with its own interface.
+    void LaunchInstaller();
+    void OnEvent(const UpdateManager::ProductChangedEvent& inEvent) override;
+
+    const UpdateManager::ProductKey& Key() const { return mProductKey; }
+    bool Finished() const { return mFinished; }
+    // Read at shutdown: relaunch the product, and whether the update completed
+    // (no "--disable-auto-update" then).
+    bool Relaunch() const { return mRelaunch; }
+    bool UpdateSucceeded() const { return mUpdateSucceeded; }
+
+    // How far a download has got, compared in order: component index, bytes.
+    using DownloadMark = std::pair<int, std::int64_t>;
+
+private:
+    UpdateManager::ProductDescription* FindProduct();
+    void ReportMissingProduct();
+    void FailUpdate();
+    void ShowInstallFailed();
+    void RetryDownload(UpdateManager::ProductDescription& ioProduct);
+    void LaunchSilentInstall();
+    void CompleteUpdate();
+    void FollowProgress(const UpdateManager::ProductDescription& inProduct);
+    bool InstallCameBackUnfinished(UpdateManager::ProductStatus inStatus) const;
+
+    UpdateManager::UpdateManager& mManager;
+    const UpdateManager::ProductKey mProductKey;
+    UpdateDisplay& mDisplay;
+    bool mFinished = false;
+    bool mRelaunch = false;
+    bool mUpdateSucceeded = false;
+    bool mInstallLaunched = false;
+    // Download restarts after a pause or interruption since the last progress.
+    int mPauseRetries = 0;
+    // The furthest point any attempt of this download has reached.
+    DownloadMark mFurthest{-1, -1};
+    // Ticks left of the pause after a restart; the tick's work waits.
+    int mPauseTicks = 0;
+};
+
+} // namespace Corvane::Updater
