@@ -47,10 +47,10 @@ TEST_F(ConfirmFileTest, DefaultsAreTheFilesOwnChecksumAndExtensionAndAnEarlierFi
     WriteFile(componentConfirm, "old");
     ASSERT_TRUE(WriteConfirmFile(mInstaller, "", "", component));
     EXPECT_EQ(ReadFile(componentConfirm), "{\n"
-                                                "    \"size\": \"3\",\n"
-                                                "    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
-                                                "    \"extension\": \".bin\"\n"
-                                                "}\n");
+                                          "    \"size\": \"3\",\n"
+                                          "    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
+                                          "    \"extension\": \".bin\"\n"
+                                          "}\n");
     EXPECT_FALSE(fs::exists(mConfirm));
 }
 
