@@ -2,26 +2,34 @@
 # Builds the test programs of one sanitizer job in a build folder of its own
 # and runs them; fails on a failing test or on any sanitizer report, also one
 # from a child process (the updater run by the end-to-end tests).
-# Usage: sanitize.sh asan|tsan
+# Usage: sanitize.sh asan|tsan [PROGRAM...]
 #   asan: AddressSanitizer + UndefinedBehaviorSanitizer (and leaks), unit and integration suites
 #   tsan: ThreadSanitizer, the suites that run threads
+#   PROGRAM...: only these of the job's test programs (e.g. tsan unit_download)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 job=${1:-}
+shift || true
 case "$job" in
   asan)
     sanitizers=address,undefined
-    programs=(unit_platform unit_common unit_updatemanager unit_install unit_app unit_tools unit_gui
+    programs=(unit_platform unit_common unit_updatemanager unit_download unit_install unit_app unit_tools unit_gui
               integration_network integration_download integration_manager integration_updater
               integration_publish) ;;
   tsan)
     sanitizers=thread
-    programs=(integration_download unit_install integration_manager integration_updater) ;;
+    programs=(unit_download integration_download unit_install integration_manager integration_updater) ;;
   *)
-    echo "usage: $0 asan|tsan" >&2
+    echo "usage: $0 asan|tsan [PROGRAM...]" >&2
     exit 2 ;;
 esac
+if [ $# -gt 0 ]; then
+  for program in "$@"; do
+    [[ " ${programs[*]} " == *" $program "* ]] || { echo "$job runs no program $program" >&2; exit 2; }
+  done
+  programs=("$@")
+fi
 
 source scripts/ccache-env.sh
 build="build-$job"
@@ -47,7 +55,7 @@ export UBSAN_OPTIONS="$logs:print_stacktrace=1"
 export TSAN_OPTIONS="$logs:suppressions=$suppressions/tsan.supp:second_deadlock_stack=1"
 
 status=0
-(cd "$build" && ctest --output-on-failure --timeout 600 --parallel "$(nproc)") || status=$?
+(cd "$build" && ctest --no-tests=error --output-on-failure --timeout 600 --parallel "$(nproc)") || status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then
   for report in "$reports"/report*; do

@@ -12,4 +12,4 @@ bash scripts/build-windows.sh updater test_installer test_product
 bash scripts/build.sh integration_updater_wine
 cd build
 UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \
-  ctest --output-on-failure --timeout 420 -L wine "$@"
+  ctest --no-tests=error --output-on-failure --timeout 420 -L wine "$@"

@@ -26,4 +26,4 @@ done
 export UPDATER_NGINX_BROKER="127.0.0.1:$(cat "$broker_folder/port")"
 
 cd build-win64
-ctest --output-on-failure "$@"
+ctest --no-tests=error --output-on-failure "$@"

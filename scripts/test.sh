@@ -14,7 +14,7 @@ step() {
 
 step bash scripts/install-dependencies.sh
 step bash scripts/build.sh
-step bash -c "cd build && ctest --output-on-failure --timeout 300 --parallel 2 -LE wine" # the Wine ones run last
+step bash -c "cd build && ctest --no-tests=error --output-on-failure --timeout 300 --parallel 2 -LE wine" # the Wine ones run last
 # The Windows build's test programs under Wine (the dependencies are built
 # once into a cache outside the clone; see README, "Building for Windows").
 step bash scripts/windows/install-packages.sh

@@ -101,7 +101,8 @@ std::optional<XvfbServer::Geometry> XvfbServer::FindWindow(const std::string& in
 
 bool XvfbServer::Click(int inX, int inY) const
 {
-    Run("xdotool mousemove " + std::to_string(inX) + " " + std::to_string(inY) + " sleep 0.2 click 1");
+    // --sync: the click waits until the pointer is seen at the place.
+    Run("xdotool mousemove --sync " + std::to_string(inX) + " " + std::to_string(inY) + " click 1");
     return true;
 }
 

@@ -28,21 +28,32 @@ namespace {
 constexpr std::size_t kFileSize = 100000;
 constexpr std::size_t kSlowFileSize = 4 << 20;
 
+constexpr std::chrono::seconds kPatience{60};
+
+bool Running(const BackgroundDownloader& inDownloader)
+{
+    return inDownloader.mStatus == BackgroundDownloader::kNotStarted ||
+           inDownloader.mStatus == BackgroundDownloader::kRunning;
+}
+
 // Polls as the window does, reading the progress values while the task
 // writes them, so that a thread sanitizer sees both sides; then lets the task
 // finish (it closes the file and logs after its last status).
 void WaitForEnd(const BackgroundDownloader& inDownloader)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((inDownloader.mStatus == BackgroundDownloader::kNotStarted ||
-            inDownloader.mStatus == BackgroundDownloader::kRunning) &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (Running(inDownloader)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the download never ended: still running after " << kPatience.count() << " s";
+            break;
+        }
         EXPECT_LE(inDownloader.GetOverallProgress(), 1.0);
         EXPECT_GE(inDownloader.mSize, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (inDownloader.mTask.valid()) {
-        inDownloader.mTask.wait_until(deadline);
+    if (inDownloader.mTask.valid() &&
+        inDownloader.mTask.wait_until(deadline) != std::future_status::ready) {
+        ADD_FAILURE() << "the download task never returned after its last status";
     }
 }
 
@@ -201,9 +212,12 @@ TEST_F(BackgroundDownloaderTest, PauseKeepsThePartialFileAndResumeCompletes)
     DownloadRequest request = Request("/slow/big.bin", "");
     request.mExpectedSize = kSlowFileSize;
     mDownloader.StartDownload(request, true);
-    while (mDownloader.mSize < 100000) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (mDownloader.mSize < 100000 && Running(mDownloader) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_GE(mDownloader.mSize.load(), 100000) << "the slow download never reached 100000 bytes (status "
+                                                << mDownloader.mStatus.load() << ")";
     mDownloader.PauseAndWait();
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kPaused);
     EXPECT_EQ(mDownloader.mKeepRunning, 1);

@@ -21,7 +21,15 @@ public:
     }
 };
 
-class NeverUsed : public CSingleton<NeverUsed> {};
+std::atomic<int> gLiveCounted{0};
+
+// Counts the instances alive.
+class Counted : public CSingleton<Counted>
+{
+public:
+    Counted() { ++gLiveCounted; }
+    ~Counted() override { --gLiveCounted; }
+};
 
 } // namespace
 
@@ -41,9 +49,14 @@ TEST(CSingleton, TwoThreadsGetOneInstance)
     SlowThing::Destroy();
 }
 
-TEST(CSingleton, DestroyWithoutInstanceDoesNothing)
+TEST(CSingleton, DestroyWithoutInstanceMakesNoneAndLeavesTheNextOneWorking)
 {
-    NeverUsed::Destroy();
-    NeverUsed::Destroy();
-    SUCCEED();
+    Counted::Destroy();
+    Counted::Destroy();
+    EXPECT_EQ(gLiveCounted, 0) << "Destroy made an instance";
+    Counted& made = Counted::Instance();
+    EXPECT_EQ(&made, &Counted::Instance());
+    EXPECT_EQ(gLiveCounted, 1);
+    Counted::Destroy();
+    EXPECT_EQ(gLiveCounted, 0) << "the instance made afterwards is destroyed";
 }

@@ -72,30 +72,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PanelLayoutTest, ::testing::Values(
     // A short panel: the bar takes half the height; halves round down.
     LayoutCase{300, 61, {0, 0, 300, 30}, {25, 6, 250, 30}, {20, 6, 110, 30}, {170, 6, 110, 30}}));
 
-TEST_F(UpdaterPanelTest, EachButtonCallsItsOwnCallback)
-{
-    mPanel.mLaunchInstallerButton.setVisible(true);
-    mPanel.mQuitButton.setVisible(true);
+struct CallbackCase {
+    const char* name;
+    bool launchSet;
+    bool quitSet;
+};
 
-    mPanel.mLaunchInstallerButton.triggerClick();
+void PrintTo(const CallbackCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class PanelCallbackTest : public UpdaterPanelTest, public ::testing::WithParamInterface<CallbackCase> {};
+
+// A button without a callback does nothing, and leaves the other one working.
+TEST_P(PanelCallbackTest, EachButtonCallsOnlyItsOwnCallbackWhenItHasOne)
+{
+    const CallbackCase& c = GetParam();
+    const UpdaterPanel::Callback onLaunch = [this] { ++mLaunchCalls; };
+    const UpdaterPanel::Callback onQuit = [this] { ++mQuitCalls; };
+    UpdaterPanel panel("main", c.launchSet ? onLaunch : UpdaterPanel::Callback{}, c.quitSet ? onQuit : nullptr);
+    panel.mLaunchInstallerButton.setVisible(true);
+    panel.mQuitButton.setVisible(true);
+    const int launches = c.launchSet ? 1 : 0;
+
+    panel.mLaunchInstallerButton.triggerClick();
     DispatchPendingMessages();
-    EXPECT_EQ(mLaunchCalls, 1);
+    EXPECT_EQ(mLaunchCalls, launches);
     EXPECT_EQ(mQuitCalls, 0);
 
-    mPanel.mQuitButton.triggerClick();
-    DispatchPendingMessages();
-    EXPECT_EQ(mLaunchCalls, 1);
-    EXPECT_EQ(mQuitCalls, 1);
-}
-
-TEST_F(UpdaterPanelTest, EmptyCallbacksAreSkipped)
-{
-    UpdaterPanel panel("main", {}, nullptr);
-    panel.mLaunchInstallerButton.triggerClick();
     panel.mQuitButton.triggerClick();
     DispatchPendingMessages();
-    SUCCEED();
+    EXPECT_EQ(mLaunchCalls, launches);
+    EXPECT_EQ(mQuitCalls, c.quitSet ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, PanelCallbackTest, ::testing::Values(
+    CallbackCase{"Both", true, true},
+    CallbackCase{"NoQuit", true, false},
+    CallbackCase{"NoLaunch", false, true},
+    CallbackCase{"Neither", false, false}));
 
 struct ButtonStateCase {
     juce::Button::ButtonState state;

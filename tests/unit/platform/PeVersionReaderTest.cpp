@@ -2,6 +2,7 @@
 #include "platform/PeVersionReader.h"
 #include "platform/TextConversion.h"
 
+#include "tests/support/Capability.h"
 #include "tests/support/PeImage.h"
 #include "tests/support/TempDir.h"
 
@@ -170,10 +171,8 @@ protected:
 
     void SetUp() override
     {
-        if (!sFetched) {
-            GTEST_SKIP() << "Debian package libz-mingw-w64 could not be downloaded (apt-get download); "
-                            "no real Windows library to read";
-        }
+        REQUIRE_CAPABILITY(sFetched, "Debian package libz-mingw-w64 could not be downloaded (apt-get download); "
+                                     "no real Windows library to read");
         mUpstreamVersion = TestSupport::ReadLines(std::string(THIRD_PARTY_DIR) + "/version").at(0);
     }
 

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionNumberTest, ::testing::Values(
     VersionCase{"1..2", 0},
     VersionCase{"1.2.", 0},
     VersionCase{"1.+", 0},
-    VersionCase{" 1.2", 0}));
+    VersionCase{" 1.2", 0},
+    // The versions a record carries when none was found.
+    VersionCase{kNotInstalled, 0},
+    VersionCase{kUnknownVersion, 0}));
 
 TEST(VersionNumber, ComparesFieldByField)
 {
@@ -75,15 +78,4 @@ TEST(ProductStatus, DisplayNames)
     }
     EXPECT_STREQ(ProductStatusName(static_cast<ProductStatus>(17)), "<error state unknown>");
     EXPECT_STREQ(ProductStatusName(static_cast<ProductStatus>(0xFFFFFFFF)), "<error state unknown>");
-}
-
-TEST(LocalProductInfo, Defaults)
-{
-    const LocalProductInfo info;
-    EXPECT_EQ(info.type, "soft");
-    EXPECT_EQ(info.version, "not_installed");
-    EXPECT_TRUE(info.get_resources);
-    EXPECT_FALSE(info.macARM_patch_needed);
-    EXPECT_FALSE(info.uninstallerFound);
-    EXPECT_EQ(info.uninstallerIndex, 0u);
 }

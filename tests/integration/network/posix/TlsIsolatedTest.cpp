@@ -1,6 +1,7 @@
 // TLS cases that need a process or a network namespace of their own (Linux).
 #include "tests/integration/network/TlsFixture.h"
 
+#include "tests/support/Capability.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,7 @@ TEST_F(TlsTest, CertificateForAnotherHostIsRefused)
         const int wrong = FetchResult(Url(nginx.OtherHostPort(), "198.18.0.1"));
         return right * 10 + wrong;
     });
-    if (result.exitCode == 77) {
-        GTEST_SKIP() << "network namespaces cannot be made here (needs root and unshare)";
-    }
+    REQUIRE_CAPABILITY(result.exitCode != 77, "network namespaces cannot be made here (needs root, unshare and ip)");
     EXPECT_EQ(result.exitCode / 10, HttpClient::kResultComplete) << "the certificate naming the host is accepted";
     EXPECT_EQ(result.exitCode % 10, HttpClient::kResultNoResponse) << "the one naming another host is refused";
 }

@@ -28,12 +28,6 @@ protected:
 
 } // namespace
 
-TEST_F(ConfirmFileTest, ConfirmPathAppendsTheSuffix)
-{
-    EXPECT_EQ(ConfirmPath("/d/setup.exe"), fs::path("/d/setup.exe.confirm"));
-    EXPECT_EQ(ConfirmPath("/d/download"), fs::path("/d/download.confirm"));
-}
-
 TEST_F(ConfirmFileTest, WrittenInTheIndentedFormWithStringValues)
 {
     WriteFile(mFile, "abc");
@@ -48,14 +42,15 @@ TEST_F(ConfirmFileTest, WrittenInTheIndentedFormWithStringValues)
 TEST_F(ConfirmFileTest, DefaultsAreTheFilesOwnChecksumAndExtensionAndAnEarlierFileIsReplaced)
 {
     const fs::path component = mDir.Path() / "part.bin";
+    const fs::path componentConfirm = mDir.Path() / "part.bin.confirm";
     WriteFile(component, "abc");
-    WriteFile(ConfirmPath(component), "old");
+    WriteFile(componentConfirm, "old");
     ASSERT_TRUE(WriteConfirmFile(mInstaller, "", "", component));
-    EXPECT_EQ(ReadFile(ConfirmPath(component)), "{\n"
-                                                "    \"size\": \"3\",\n"
-                                                "    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
-                                                "    \"extension\": \".bin\"\n"
-                                                "}\n");
+    EXPECT_EQ(ReadFile(componentConfirm), "{\n"
+                                          "    \"size\": \"3\",\n"
+                                          "    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
+                                          "    \"extension\": \".bin\"\n"
+                                          "}\n");
     EXPECT_FALSE(fs::exists(mConfirm));
 }
 
@@ -120,10 +115,11 @@ TEST_F(ConfirmFileTest, ExtensionFromTheConfirmFileElseTheOwn)
     EXPECT_EQ(GetInstallerExtension(mDir.Path() / "Setup.ZIP"), ".ZIP");
     EXPECT_EQ(GetInstallerExtension(mDir.Path() / "a.tar.gz"), ".gz");
 
-    WriteFile(ConfirmPath(download), R"({"size": "1", "extension": ".zip"})");
+    // The confirm file is the download's name with ".confirm" added.
+    WriteFile(mDir.Path() / "download.confirm", R"({"size": "1", "extension": ".zip"})");
     EXPECT_EQ(GetInstallerExtension(download), ".zip");
-    WriteFile(ConfirmPath(mFile), R"({"size": "1", "extension": ""})");
+    WriteFile(mConfirm, R"({"size": "1", "extension": ""})");
     EXPECT_EQ(GetInstallerExtension(mFile), ".exe");
-    WriteFile(ConfirmPath(mFile), "not json");
+    WriteFile(mConfirm, "not json");
     EXPECT_EQ(GetInstallerExtension(mFile), ".exe");
 }

@@ -3,8 +3,11 @@
 #include "tests/support/TempDir.h"
 
 #include <Poco/DigestEngine.h>
+#include <boost/filesystem/operations.hpp>
 #include <Poco/MD5Engine.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace Corvane::UpdateManager;
 using TestSupport::TempDir;
@@ -41,9 +44,12 @@ TEST(FileChecksum, NothingToReadGivesEmptyTextAndZeroSize)
     EXPECT_EQ(FileSizeOrZero(dir.Path()), 0u);
 }
 
-TEST(FileChecksum, SizeOfAFile)
+// A sparse file beyond what 32 bits count: no size is cut to 32 bits.
+TEST(FileChecksum, SizeBeyondFourGibibytesIsExact)
 {
     TempDir dir;
-    WriteFile(dir.Path() / "file", std::string(12345, 'x'));
-    EXPECT_EQ(FileSizeOrZero(dir.Path() / "file"), 12345u);
+    constexpr std::uint64_t kSize = (std::uint64_t{5} << 30) + 3;
+    WriteFile(dir.Path() / "large", "");
+    boost::filesystem::resize_file(dir.Path() / "large", kSize);
+    EXPECT_EQ(FileSizeOrZero(dir.Path() / "large"), kSize);
 }

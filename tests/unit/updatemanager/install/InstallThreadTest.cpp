@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -33,6 +34,49 @@ bool WaitFor(const std::function<bool()>& inCondition)
     }
     return true;
 }
+
+// The log of these tests, with the end of the worker's thread and the test's
+// own steps noted in one list, in the order they happened.
+class EventLog : public InstallTest::LogCapture
+{
+public:
+    // Called on the logging thread: the worker notes its start there, and a
+    // thread-local object of that thread notes its end as the thread exits.
+    void WriteLine(const std::string& inLine) override
+    {
+        LogCapture::WriteLine(inLine);
+        if (inLine.find("| Start install thread") != std::string::npos) {
+            thread_local ThreadEnd end;
+            end.onEnd = [this] { Note("worker ended"); };
+        }
+    }
+
+    void Note(const std::string& inEvent)
+    {
+        std::lock_guard<std::mutex> lock(mEventsMutex);
+        mEvents.push_back(inEvent);
+    }
+
+    std::vector<std::string> Events() const
+    {
+        std::lock_guard<std::mutex> lock(mEventsMutex);
+        return mEvents;
+    }
+
+private:
+    struct ThreadEnd {
+        std::function<void()> onEnd;
+        ~ThreadEnd()
+        {
+            if (onEnd) {
+                onEnd();
+            }
+        }
+    };
+
+    mutable std::mutex mEventsMutex;
+    std::vector<std::string> mEvents;
+};
 
 class InstallThreadTest : public ::testing::Test
 {
@@ -73,7 +117,7 @@ protected:
     }
 
     TestSupport::TempDir mDir;
-    InstallTest::LogCapture mLog;
+    EventLog mLog; // outlives the worker: the fixture's destructor ends it first
 };
 
 } // namespace
@@ -137,14 +181,13 @@ TEST_F(InstallThreadTest, CommandsRunInPushOrderAndComeBackWithTheirErrorTextCle
     EXPECT_EQ(uninstall.Status(), ProductStatus::UninstallComplete);
 }
 
-TEST_F(InstallThreadTest, DestructionWhileIdleReturnsPromptly)
+TEST_F(InstallThreadTest, DestructionWhileIdleEndsTheWorkerBeforeReturning)
 {
     InstallThread::Instance();
-    ASSERT_TRUE(WaitFor([this] { return mLog.Has("Start install thread"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into the idle sleep
-    const auto start = Clock::now();
+    ASSERT_TRUE(WaitFor([this] { return mLog.Has("Start install thread"); })) << "the worker never started";
     CSingleton<InstallThread>::Destroy();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    mLog.Note("destroyed");
+    EXPECT_EQ(mLog.Events(), (std::vector<std::string>{"worker ended", "destroyed"}));
 }
 
 TEST_F(InstallThreadTest, DestructionWaitsForTheRunningInstaller)
@@ -166,7 +209,8 @@ TEST_F(InstallThreadTest, InstanceFromTwoThreadsStartsOneWorker)
     a.join();
     b.join();
     EXPECT_EQ(first, second);
-    ASSERT_TRUE(WaitFor([this] { return mLog.Has("Start install thread"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Destruction joins every worker started, so each has logged its start by then.
+    CSingleton<InstallThread>::Destroy();
     EXPECT_EQ(mLog.Count("Start install thread"), 1);
+    EXPECT_EQ(mLog.Events(), std::vector<std::string>{"worker ended"});
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace Corvane::UpdateManager;
 
 namespace {
@@ -55,73 +57,87 @@ TEST(InstallerRecord, ComponentStatusFromHashesAndDownloadPlace)
     EXPECT_EQ(installer.mInstallComponents[2].kind, "");
 }
 
-TEST(InstallerRecord, ZipUrlForcesThePatchInstall)
+struct ComponentSpec {
+    std::string hash;
+    std::string url = "https://host/c";
+};
+
+struct PatchCase {
+    const char* name;
+    std::string type;
+    bool silent;
+    std::string url;
+    std::vector<ComponentSpec> components; // "installed" is the installed hash
+    bool patch;
+    std::string logLine; // logged once when not empty
+};
+
+void PrintTo(const PatchCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+class PatchInstallTest : public ::testing::TestWithParam<PatchCase> {};
+
+TEST_P(PatchInstallTest, ChoosesTheComponentsOrTheMainFile)
 {
+    const PatchCase& c = GetParam();
     InstallTest::LogCapture log;
-    Installer installer = SoftInstaller(false, "https://host/package.zip");
-    AddComponent(installer, "new");
-    EXPECT_TRUE(installer.IsPatchInstall());
-    EXPECT_TRUE(log.Has("Force patch install for zip https://host/package.zip"));
+    Installer installer = SoftInstaller(c.silent, c.url);
+    installer.mKey.type = c.type;
+    for (const ComponentSpec& component : c.components) {
+        AddComponent(installer, component.hash, component.url);
+    }
+    EXPECT_EQ(installer.IsPatchInstall(), c.patch);
+    if (!c.logLine.empty()) {
+        EXPECT_EQ(log.Count(c.logLine), 1u) << log.All();
+    }
 }
 
-TEST(InstallerRecord, ForcedHashMakesOnlyASilentInstallAPatchInstall)
-{
-    InstallTest::LogCapture log;
-    Installer silent = SoftInstaller(true);
-    AddComponent(silent, "force");
-    EXPECT_TRUE(silent.IsPatchInstall());
-    EXPECT_TRUE(log.Has("Force patch install in silent mode for product sku1"));
+const std::string kExe = "https://host/setup.exe";
+const std::string kZip = "https://host/package.zip";
 
-    Installer interactive = SoftInstaller(false);
-    AddComponent(interactive, "force");
-    EXPECT_FALSE(interactive.IsPatchInstall());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, PatchInstallTest, ::testing::Values(
+    PatchCase{"ZipUrlForcesIt", "soft", false, kZip, {{"new"}}, true,
+              "Force patch install for zip https://host/package.zip"},
+    PatchCase{"ForcedHashWhenSilent", "soft", true, kExe, {{"force"}}, true,
+              "Force patch install in silent mode for product sku1"},
+    PatchCase{"ForcedHashWhenInteractive", "soft", false, kExe, {{"force"}}, false, ""},
+    PatchCase{"SilentWithEveryComponentPending", "soft", true, kExe, {{"a"}, {"b"}}, false, ""},
+    PatchCase{"SilentWithOneComponentCurrent", "soft", true, kExe, {{"a"}, {"installed"}}, true, ""},
+    PatchCase{"SilentWithAnUnusedComponent", "soft", true, kExe, {{"unused"}}, true, ""},
+    PatchCase{"InteractiveWithOneComponentCurrent", "soft", false, kExe, {{"installed"}}, false, ""},
+    PatchCase{"SilentWithoutComponents", "soft", true, kExe, {}, false, ""},
+    PatchCase{"OtherProductType", "firmware", true, kZip, {{"force"}}, false, ""},
+    PatchCase{"ComponentWithoutUrl", "soft", true, kZip, {{"a"}, {"b", ""}}, false,
+              "Some of the components have empty download URL"}));
 
-TEST(InstallerRecord, SilentPatchInstallWhenNotEveryComponentIsPending)
-{
-    Installer allPending = SoftInstaller(true);
-    AddComponent(allPending, "a");
-    AddComponent(allPending, "b");
-    EXPECT_FALSE(allPending.IsPatchInstall());
-
-    Installer oneCurrent = SoftInstaller(true);
-    AddComponent(oneCurrent, "a");
-    AddComponent(oneCurrent, "installed");
-    EXPECT_TRUE(oneCurrent.IsPatchInstall());
-
-    Installer unused = SoftInstaller(true);
-    AddComponent(unused, "unused");
-    EXPECT_TRUE(unused.IsPatchInstall());
-
-    Installer interactive = SoftInstaller(false);
-    AddComponent(interactive, "installed");
-    EXPECT_FALSE(interactive.IsPatchInstall());
-
-    EXPECT_FALSE(SoftInstaller(true).IsPatchInstall()) << "no components";
-}
-
-TEST(InstallerRecord, OtherProductTypesAndEmptyUrlsInstallTheMainFile)
-{
-    InstallTest::LogCapture log;
-    Installer firmware = SoftInstaller(true, "https://host/package.zip");
-    firmware.mKey.type = "firmware";
-    AddComponent(firmware, "force");
-    EXPECT_FALSE(firmware.IsPatchInstall());
-
-    Installer emptyUrl = SoftInstaller(true, "https://host/package.zip");
-    AddComponent(emptyUrl, "a");
-    AddComponent(emptyUrl, "b", "");
-    EXPECT_FALSE(emptyUrl.IsPatchInstall());
-    EXPECT_EQ(log.Count("Some of the components have empty download URL"), 1);
-}
-
-TEST(InstallerRecord, CopyKeepsTheStatus)
+// The copy is written out by hand (the atomics have none): what the install
+// thread and the window read must come across, and so must the install kind
+// chosen when the download was launched.
+TEST(InstallerRecord, CopyAndAssignmentKeepTheStateAndTheChosenInstallKind)
 {
     Installer installer = SoftInstaller(true);
+    AddComponent(installer, "a");
+    AddComponent(installer, "installed");
+    installer.KeepInstallKind(); // the components, as a silent install
+    installer.mSilent = false;   // on its own, the main file now
     installer.SetStatus(ProductStatus::InstallerAvailable);
     installer.mInstallProgress = 0.5;
-    const Installer copy(installer);
-    EXPECT_EQ(copy.Status(), ProductStatus::InstallerAvailable);
-    EXPECT_EQ(copy.mInstallProgress, 0.5);
-    EXPECT_EQ(copy.mKey, installer.mKey);
+    installer.mBusy = true;
+    installer.mHandledHashes = {"shared"};
+
+    const Installer copied(installer);
+    Installer assigned;
+    assigned = installer;
+    const Installer& same = installer;
+    installer = same;
+    for (const Installer* copy : std::initializer_list<const Installer*>{&copied, &assigned, &installer}) {
+        EXPECT_FALSE(copy->IsPatchInstall());
+        EXPECT_TRUE(copy->InstallsComponents()) << "the kind chosen at download time";
+        EXPECT_EQ(copy->Status(), ProductStatus::InstallerAvailable);
+        EXPECT_EQ(copy->mInstallProgress, 0.5);
+        EXPECT_TRUE(copy->mBusy);
+        EXPECT_EQ(copy->mKey, installer.mKey);
+        EXPECT_EQ(copy->mHandledHashes, std::vector<std::string>{"shared"});
+        ASSERT_EQ(copy->mInstallComponents.size(), 2u);
+        EXPECT_EQ(copy->mInstallComponents[1].status, ProductStatus::UpToDate);
+    }
 }

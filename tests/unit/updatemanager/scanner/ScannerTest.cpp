@@ -155,7 +155,9 @@ TEST_F(ScannerTest, EntryMembersWinOverTheMacro)
     const LocalProductInfo& plain = Product("Plain");
     EXPECT_EQ(plain.type, "soft");
     EXPECT_TRUE(plain.get_resources);
+    EXPECT_FALSE(plain.macARM_patch_needed);
     EXPECT_EQ(plain.version, "not_installed");
+    EXPECT_FALSE(plain.uninstallerFound);
     EXPECT_EQ(mLog.Count("warning", "Bad scanner definition for product '': No such node (name)"), 1u);
 }
 
