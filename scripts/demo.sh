@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One command from a fresh Debian 12 machine to a real update:
-#   installs what is missing, builds, publishes release 2.0.0 of a small sample
-#   product, serves it with nginx on the updater's default address, and runs the
-#   updater against it. Without a display it runs under Xvfb and saves a
-#   screenshot. It ends by printing what happened and stops what it started.
+#   installs what is missing, builds only the programs it runs (not the
+#   tests), publishes release 2.0.0 of a small sample product, serves it with
+#   nginx on the updater's default address, and runs the updater against it.
+#   Without a display it runs under Xvfb and saves a screenshot. It ends by
+#   printing what happened and stops what it started.
 # Options: --no-build (use the existing build/), --keep (keep the demo folder),
 #   --windows (the Windows build, updater.exe, under Wine, with Windows
 #   programs as the sample product and its installer).
@@ -23,13 +24,15 @@ for option in "$@"; do
   esac
 done
 
+# Only what runs below: the publisher (a Linux program either way), and the
+# updater, or for --windows updater.exe with the Windows sample programs.
 if [ "$build" = 1 ] && [ "$windows" = 1 ]; then
   bash scripts/windows/install-packages.sh
   bash scripts/build.sh updater-publish
   bash scripts/build-windows.sh updater test_installer test_product
 elif [ "$build" = 1 ]; then
   bash scripts/install-dependencies.sh
-  bash scripts/build.sh
+  bash scripts/build.sh updater updater-publish
 fi
 updater_build=build
 wine_prefix="$root/build-win64/demo-wine-prefix" # kept: the first one takes a while to make

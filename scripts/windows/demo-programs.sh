@@ -1,7 +1,8 @@
 # Sourced by scripts/demo.sh --windows: the Windows sample product and its
 # installer (the Windows test programs, which record how Windows started
 # them), the Wine prefix whose Downloads folder the updater uses, and the run
-# of updater.exe under Wine. Uses demo.sh's $demo, $root and $wine_prefix.
+# of updater.exe under Wine. Uses demo.sh's $demo, $root and $wine_prefix;
+# demo.sh builds the programs used here (updater, test_installer, test_product).
 
 windows_path() { # the path Wine gives a file of this machine
   local path=${1//\//\\}
