@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TinyproxyServer.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -45,6 +46,31 @@ TEST_F(TlsSetUpTest, FirstRequestIsJudgedByTheContext)
     EXPECT_NE(result.output.find("result=5\n"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("| web         | error   | Certificate refused: "), std::string::npos)
         << result.output;
+}
+
+// The system's store on Linux is OpenSSL's folder of hashed certificates;
+// SSL_CERT_DIR names another. With no file given, only that folder is asked.
+TEST_F(TlsSetUpTest, AuthorityInTheHashedFolderOfSslCertDirIsTrusted)
+{
+    struct Case {
+        const char* what;
+        bool withTestCa;
+        const char* result;
+    };
+    for (const Case& c : {Case{"test CA in the folder", true, "result=1\n"},
+                          Case{"folder without it", false, "result=5\n"}}) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::TempDir folder;
+        if (c.withTestCa) {
+            boost::filesystem::copy_file(TestSupport::TestCertificates() / "ca.pem", folder.Path() / "test-ca.pem");
+        }
+        ASSERT_EQ(TestSupport::RunProgram({"/usr/bin/openssl", "rehash", folder.Path().string()}).exitCode, 0);
+        const std::string directory = folder.Path().string();
+        const ScopedEnvironment noFile("SSL_CERT_FILE", (directory + "/none.pem").c_str());
+        const ScopedEnvironment certDir("SSL_CERT_DIR", directory.c_str());
+        const TestSupport::ChildResult result = Probe(mHome.Path().c_str(), mHome.Path().c_str());
+        EXPECT_NE(result.output.find(c.result), std::string::npos) << result.output;
+    }
 }
 
 namespace {
