@@ -1,9 +1,9 @@
 #pragma once
 
+#include "updatemanager/src/download/ProxySelector.h"
+
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
-
-#include "updatemanager/src/download/ProxySelector.h"
 
 #include <atomic>
 #include <cstdint>
