@@ -6,6 +6,7 @@
 #include "common/MyEmptyPassphraseHandler.h"
 #include "common/MyRejectCertificateHandler.h"
 #include "common/StoredCertificates.h"
+#include "common/SystemAuthorities.h"
 
 #include <Poco/Crypto/Crypto.h>
 #include <Poco/Net/Context.h>
@@ -160,6 +161,10 @@ bool SSLContextInitializer::InstallContext()
         ::Poco::Net::Context::Ptr context = new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, ContextParams());
         const std::size_t added = AddAuthorities(*context, BuiltInAuthorities());
         CLOG(kChannel, LogLevels::Debug, "Trusted authorities added: " << added);
+        const SystemAuthorities system = SystemAuthorities::FromSystem();
+        const std::size_t fromSystem = system.AddRoots(context->sslContext());
+        system.RefuseDisallowed(context->sslContext());
+        CLOG(kChannel, LogLevels::Info, "Trusted authorities from the system's store: " << fromSystem);
         InstallClientContext(context);
     } catch (const std::exception& e) {
         CLOG(kChannel, LogLevels::Error, "Cannot create the TLS client context: " << DescribeException(e));

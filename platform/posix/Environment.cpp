@@ -27,4 +27,17 @@ bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
     return false;
 }
 
+bool GetEnvironmentValueExactCase(const std::string& inName, std::string& outValue)
+{
+    if (inName.empty() || inName.find('=') != std::string::npos) {
+        return false;
+    }
+    const char* value = std::getenv(inName.c_str());
+    if (value == nullptr) {
+        return false;
+    }
+    outValue = value;
+    return true;
+}
+
 } // namespace Corvane::Platform

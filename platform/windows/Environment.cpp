@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <vector>
 
 namespace Corvane::Platform {
@@ -29,6 +30,30 @@ bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
         }
         buffer.resize(length); // the size asked for includes the terminator
     }
+}
+
+// The system finds names without regard to case, so the block is searched.
+// Entries that begin with '=' (each drive's current folder) never match.
+bool GetEnvironmentValueExactCase(const std::string& inName, std::string& outValue)
+{
+    if (inName.empty() || inName.find('=') != std::string::npos) {
+        return false;
+    }
+    const std::wstring prefix = Windows::ToWide(inName, CP_ACP) + L"=";
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) {
+        return false;
+    }
+    bool found = false;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        if (std::wcsncmp(entry, prefix.c_str(), prefix.size()) == 0) {
+            outValue = Windows::FromWide(entry + prefix.size(), CP_ACP);
+            found = true;
+            break;
+        }
+    }
+    FreeEnvironmentStringsW(block);
+    return found;
 }
 
 } // namespace Corvane::Platform

@@ -24,6 +24,7 @@ protected:
     }
     static void TearDownTestSuite() { sSite.reset(); }
 
+public:
     static std::string Url(std::uint16_t inPort, const std::string& inHost = "localhost")
     {
         return "https://" + inHost + ":" + std::to_string(inPort) + "/f.txt";
@@ -40,6 +41,8 @@ protected:
         }
         return client.mResult;
     }
+
+protected:
 
     static inline std::unique_ptr<TestSupport::ServedSite> sSite;
     static inline TestSupport::NginxServer* sNginx = nullptr;

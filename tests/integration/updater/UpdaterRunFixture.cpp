@@ -101,7 +101,7 @@ void UpdaterRunFixture::StartServers(bool inHttps)
     sServed = std::make_unique<TestSupport::TempDir>();
     NginxServer::Options options;
     options.extraDirectives = "  location /slow/ { limit_rate 1m; }\n  default_type application/json;";
-    options.recordedHeaders = {"http_x_affinity"};
+    options.recordedHeaders = {"http_x_affinity", "remote_addr"};
     if (inHttps) {
         options.certificates = TestSupport::TestCertificates();
     }

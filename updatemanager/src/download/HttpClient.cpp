@@ -6,6 +6,8 @@
 #include "updatemanager/src/download/BoundedTextSink.h"
 #include "updatemanager/src/download/DirectBodySession.h"
 #include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/download/ProxyAuthenticationRequired.h"
+#include "updatemanager/src/download/TunnelHttpsSession.h"
 
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -54,6 +56,24 @@ bool ReachedCleanEnd(std::istream& ioStream)
     return ioStream.eof() && !ioStream.bad();
 }
 
+std::string ProxyOf(const ProxyChoice& inChoice)
+{
+    return inChoice.proxy ? inChoice.proxy->Address() : "direct";
+}
+
+// A plain request through a proxy names its whole URL; the library does it.
+void UseProxy(::Poco::Net::HTTPClientSession& ioSession, const ProxyServer& inProxy)
+{
+    ::Poco::Net::HTTPClientSession::ProxyConfig config;
+    config.host = inProxy.host;
+    config.port = inProxy.port;
+    config.username = inProxy.user;
+    config.password = inProxy.password;
+    config.authMethod = inProxy.user.empty() ? ::Poco::Net::HTTPClientSession::PROXY_AUTH_NONE
+                                             : ::Poco::Net::HTTPClientSession::PROXY_AUTH_HTTP_BASIC;
+    ioSession.setProxyConfig(config);
+}
+
 void CloseSocket(::Poco::Net::HTTPClientSession& ioSession)
 {
     try {
@@ -87,6 +107,12 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     const ::Poco::URI uri(url);
     mFileExtension = ExtensionFromUri(uri);
 
+    mProxy = ProxySelector::FromEnvironment().Choose(secure ? "https" : "http", uri.getHost());
+    if (!mProxy.unusableVariable.empty()) {
+        CLOG(kWeb, LogLevels::Warning, "Proxy in " << mProxy.unusableVariable << " cannot be used (only http:// proxies can)");
+    }
+    CLOG(kWeb, LogLevels::Info, "Proxy: " << ProxyOf(mProxy));
+
     try {
         PrepareSession(secure, uri.getHost(), uri.getPort());
         std::string target = uri.getPathEtc();
@@ -106,21 +132,41 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
         mResponseOk = false;
         FailConnection();
         CLOG(kWeb, LogLevels::Error, "Error connecting to " << RedactUserInfo(inUrl) << ": " << DescribeException(e));
+        ReportProxyRefusal(e);
     }
+}
+
+void HttpClient::ReportProxyRefusal(const std::exception& inError) const
+{
+    if (dynamic_cast<const ProxyAuthenticationRequired*>(&inError) == nullptr || !mProxy.proxy) {
+        return;
+    }
+    CLOG(kWeb, LogLevels::Error, "Proxy " << mProxy.proxy->Address() << " refused the request: "
+                                          << (mProxy.proxy->user.empty() ? "it wants credentials and the proxy URL has none"
+                                                                         : "it does not accept the credentials of the proxy URL"));
 }
 
 void HttpClient::PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort)
 {
     const bool isSecure = dynamic_cast<::Poco::Net::HTTPSClientSession*>(mSession.get()) != nullptr;
-    if (isSecure == inSecure && mSession->getHost() == inHost && mSession->getPort() == inPort) {
+    if (isSecure == inSecure && mSession->getHost() == inHost && mSession->getPort() == inPort &&
+        mSessionProxy == mProxy.proxy) {
         return;
     }
     mSession.reset();
+    mSessionProxy = mProxy.proxy;
     if (inSecure) {
         ::Corvane::Poco::SSLContextInitializer::WaitUntilReady(); // the session takes the default context
-        mSession = std::make_unique<DirectHttpsSession>(inHost, inPort);
+        if (mProxy.proxy) {
+            mSession = std::make_unique<DirectBodySession<TunnelHttpsSession>>(inHost, inPort, *mProxy.proxy);
+        } else {
+            mSession = std::make_unique<DirectHttpsSession>(inHost, inPort);
+        }
     } else {
         mSession = std::make_unique<DirectHttpSession>(inHost, inPort);
+        if (mProxy.proxy) {
+            UseProxy(*mSession, *mProxy.proxy);
+        }
     }
 }
 
@@ -170,6 +216,9 @@ void HttpClient::JudgeResponseHead(const std::string& inTarget)
 {
     CLOG(kWeb, LogLevels::Debug, "Response Header: " << ResponseDump());
     const int status = mResponse.getStatus();
+    if (status == ::Poco::Net::HTTPResponse::HTTP_PROXY_AUTHENTICATION_REQUIRED && mProxy.proxy) {
+        throw ProxyAuthenticationRequired("407 " + mResponse.getReason());
+    }
     mResponseOk = IsAccepted(status);
     if (mResponseOk && status != ::Poco::Net::HTTPResponse::HTTP_PARTIAL_CONTENT && mStartPosition >= 1) {
         // The server ignored the Range: the body is the whole resource.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatemanager/src/download/ProxySelector.h"
+
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
 
@@ -8,6 +10,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,7 +22,8 @@ class DirectBodyReader;
 // pulls the body in chunks of at most 8192 bytes. One thread drives a request
 // (Get, HasBytesToRead, Read); other threads may read the atomic progress
 // values while the body is read. When a request that asked for a range is
-// answered with the whole resource, mStartPosition is 0 after Get.
+// answered with the whole resource, mStartPosition is 0 after Get. Each
+// request goes through the proxy the environment names for it, or direct.
 class HttpClient
 {
 public:
@@ -67,6 +71,7 @@ public:
 private:
     std::streamsize ReadDirect();
     void PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort);
+    void ReportProxyRefusal(const std::exception& inError) const;
     void SendRequest(const std::string& inTarget, const std::string& inUserInfo,
                      const std::map<std::string, std::string>& inHeaders);
     void JudgeResponseHead(const std::string& inTarget);
@@ -80,6 +85,9 @@ private:
     std::string ResponseDump() const;
 
     ::Poco::Net::HTTPResponse mResponse;
+    // The proxy of the current request and the one mSession goes through; empty: direct.
+    ProxyChoice mProxy;
+    std::optional<ProxyServer> mSessionProxy;
     // Set while the current body is read straight from the session.
     DirectBodyReader* mBodyReader = nullptr;
     bool mBodyFailed = false;

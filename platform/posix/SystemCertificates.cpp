@@ -1,0 +1,10 @@
+#include "platform/SystemCertificates.h"
+
+namespace Corvane::Platform {
+
+std::vector<std::string> SystemStoreCertificates(const std::string&)
+{
+    return {};
+}
+
+} // namespace Corvane::Platform

@@ -1,0 +1,51 @@
+#include "updatemanager/src/download/ProxyServer.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+#include <boost/algorithm/string/case_conv.hpp>
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+// As curl: a proxy URL without a port means this one.
+constexpr std::uint16_t kDefaultProxyPort = 1080;
+
+} // namespace
+
+std::string ProxyServer::Address() const
+{
+    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return shown + ":" + std::to_string(port);
+}
+
+bool ProxyServer::operator==(const ProxyServer& inOther) const
+{
+    return host == inOther.host && port == inOther.port && user == inOther.user && password == inOther.password;
+}
+
+std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl)
+{
+    const std::string url = inUrl.find("://") == std::string::npos ? "http://" + inUrl : inUrl;
+    ::Poco::URI uri;
+    try {
+        uri = ::Poco::URI(url);
+    } catch (const ::Poco::Exception&) {
+        return std::nullopt;
+    }
+    if (boost::algorithm::to_lower_copy(uri.getScheme()) != "http" || uri.getHost().empty()) {
+        return std::nullopt;
+    }
+    ProxyServer proxy;
+    proxy.host = uri.getHost();
+    proxy.port = uri.getSpecifiedPort() != 0 ? uri.getSpecifiedPort() : kDefaultProxyPort;
+    const std::string& userInfo = uri.getUserInfo();
+    const std::size_t colon = userInfo.find(':');
+    ::Poco::URI::decode(userInfo.substr(0, colon), proxy.user);
+    if (colon != std::string::npos) {
+        ::Poco::URI::decode(userInfo.substr(colon + 1), proxy.password);
+    }
+    return proxy;
+}
+
+} // namespace Corvane::UpdateManager

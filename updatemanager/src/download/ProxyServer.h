@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// An HTTP proxy and the credentials its URL carries. A plain value.
+struct ProxyServer {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string user;
+    std::string password;
+
+    // "host:port" ("[host]:port" for an IPv6 address): what logs may show.
+    std::string Address() const;
+
+    bool operator==(const ProxyServer& inOther) const;
+};
+
+// The proxy a proxy URL names: "[http://][user[:password]@]host[:port]",
+// port 1080 when none is given, user and password percent-decoded. Nothing
+// for an empty host, a bad port or a scheme other than http.
+std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl);
+
+} // namespace Corvane::UpdateManager
