@@ -6,8 +6,10 @@
 
 #include <boost/property_tree/json_parser.hpp>
 
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace TrustTestSupport {
 
@@ -46,6 +48,15 @@ Tree Array(const std::vector<Tree>& inItems)
         array.push_back({"", item});
     }
     return array;
+}
+
+Tree Object(std::initializer_list<std::pair<const char*, std::string>> inMembers)
+{
+    Tree object;
+    for (const auto& [name, value] : inMembers) {
+        object.put(name, value);
+    }
+    return object;
 }
 
 } // namespace
@@ -116,52 +127,26 @@ Tree Envelope(const std::string& inPayload, const std::vector<const TestSigningK
 
 Tree SampleManifest()
 {
-    Tree installer;
-    installer.put("name", "sample-product-2.0.0.exe");
-    installer.put("size", "1234");
-    installer.put("sha256", std::string(64, 'a'));
-    installer.put("md5", std::string(32, 'b'));
-    Tree component;
-    component.put("name", "Plug-in");
-    component.put("kind", "plugin");
-    component.put("hash", "h1");
-    component.put("version", "1.1");
-    component.put("file", "plugin.zip");
-    component.put("size", "99");
-    component.put("sha256", std::string(64, 'c'));
-    component.put("md5", std::string(32, 'd'));
-    Tree manifest;
-    manifest.put("format", "1");
-    manifest.put("type", "soft");
-    manifest.put("sku", "sample-product");
-    manifest.put("product_id", "sp-1");
-    manifest.put("platform", "windows");
-    manifest.put("version", "2.0.0");
-    manifest.put("issued", "2026-12-01T12:00:00Z");
-    manifest.put("expires", "2027-03-01T12:00:00Z");
-    manifest.add_child("installer", installer);
+    const Tree component = Object({{"name", "Plug-in"}, {"kind", "plugin"}, {"hash", "h1"}, {"version", "1.1"},
+                                   {"file", "plugin.zip"}, {"size", "99"}, {"sha256", std::string(64, 'c')},
+                                   {"md5", std::string(32, 'd')}});
+    Tree manifest = Object({{"format", "1"}, {"type", "soft"}, {"sku", "sample-product"}, {"product_id", "sp-1"},
+                            {"platform", "windows"}, {"version", "2.0.0"}, {"issued", "2026-12-01T12:00:00Z"},
+                            {"expires", "2027-03-01T12:00:00Z"}});
+    manifest.add_child("installer", Object({{"name", "sample-product-2.0.0.exe"}, {"size", "1234"},
+                                            {"sha256", std::string(64, 'a')}, {"md5", std::string(32, 'b')}}));
     manifest.add_child("components", Array({component}));
     return manifest;
 }
 
 Tree SampleEntry()
 {
-    Tree component;
-    component.put("name", "Plug-in");
-    component.put("kind", "plugin");
-    component.put("hash", "h1");
-    component.put("version", "1.1");
-    component.put("permalink", "http://127.0.0.1:47380/files/plugin.zip");
-    component.put("size", "99");
-    component.put("sha256", std::string(64, 'c'));
-    component.put("checksum", std::string(32, 'd'));
-    Tree entry;
-    entry.put("product_sku", "sample-product");
-    entry.put("version", "2.0.0");
-    entry.put("permalink", "http://127.0.0.1:47380/files/sample-product-2.0.0.exe");
-    entry.put("size", "1234");
-    entry.put("sha256", std::string(64, 'a'));
-    entry.put("checksum", std::string(32, 'b'));
+    const Tree component = Object({{"name", "Plug-in"}, {"kind", "plugin"}, {"hash", "h1"}, {"version", "1.1"},
+                                   {"permalink", "http://127.0.0.1:47380/files/plugin.zip"}, {"size", "99"},
+                                   {"sha256", std::string(64, 'c')}, {"checksum", std::string(32, 'd')}});
+    Tree entry = Object({{"product_sku", "sample-product"}, {"version", "2.0.0"},
+                         {"permalink", "http://127.0.0.1:47380/files/sample-product-2.0.0.exe"}, {"size", "1234"},
+                         {"sha256", std::string(64, 'a')}, {"checksum", std::string(32, 'b')}});
     entry.add_child("components", Array({component}));
     return entry;
 }
