@@ -61,6 +61,10 @@ TEST_F(KnownFoldersTest, EnvironmentOverridesWin)
 TEST_F(KnownFoldersTest, LocalAppDataIsTheXdgStateFolder)
 {
     EXPECT_EQ(Folder(KnownFolder::LocalAppData), mHome.Path().string() + "/.local/state");
+    {
+        ScopedEnvironment relative("XDG_STATE_HOME", "state");
+        EXPECT_EQ(Folder(KnownFolder::LocalAppData), mHome.Path().string() + "/.local/state");
+    }
     ScopedEnvironment state("XDG_STATE_HOME", "/srv/state");
     EXPECT_EQ(Folder(KnownFolder::LocalAppData), "/srv/state");
 }
