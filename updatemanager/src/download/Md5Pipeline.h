@@ -14,8 +14,9 @@
 
 namespace Corvane::UpdateManager {
 
-// An MD5 (and, when asked for, a SHA-256 of the same bytes) taken on a thread of its own, so that a download can receive and
-// write the next bytes while the last ones are hashed. Bytes are copied into
+// An MD5 (and, when asked for, a SHA-256 of the same bytes) taken on a thread
+// of its own, so that a download can receive and write the next bytes while
+// the last ones are hashed. Bytes are copied into
 // a few large blocks; Update waits only when all of them wait to be hashed.
 // Threads: one owner calls everything; the worker, started at the first full
 // block, hashes the blocks in order and ends with the object.

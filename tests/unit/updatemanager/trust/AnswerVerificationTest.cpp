@@ -112,9 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
                    s.entry.add_child("signed", envelope);
                }, "bad signature"},
     AnswerCase{"signed_payload_not_a_manifest", [](AnswerSetup& s) { s.payload = "not json"; }, "bad signature"},
-    AnswerCase{"signed_by_another_key", [](AnswerSetup& s) { s.signers = {&Stranger()}; }, "too few trusted signatures"},
-    AnswerCase{"another_sku", [](AnswerSetup& s) { s.manifest.put("sku", "other-product"); s.manifest.put("product_id", "op-1"); },
-               "other product"},
+    AnswerCase{"signed_by_another_key", [](AnswerSetup& s) { s.signers = {&Stranger()}; },
+               "too few trusted signatures"},
+    AnswerCase{"another_sku",
+               [](AnswerSetup& s) {
+                   s.manifest.put("sku", "other-product");
+                   s.manifest.put("product_id", "op-1");
+               }, "other product"},
     AnswerCase{"another_type", [](AnswerSetup& s) { s.manifest.put("type", "plugin"); }, "other product"},
     AnswerCase{"another_platform", [](AnswerSetup& s) { s.manifest.put("platform", "mac"); }, "other product"},
     AnswerCase{"another_format", [](AnswerSetup& s) { s.manifest.put("format", "2"); }, "other product"},
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
                "below the installed version 2.1.0"},
     AnswerCase{"entry_version", [](AnswerSetup& s) { s.entry.put("version", "2.0.1"); },
                "version differs from the signed manifest"},
-    AnswerCase{"entry_size", [](AnswerSetup& s) { s.entry.put("size", "1235"); }, "size differs from the signed manifest"},
+    AnswerCase{"entry_size", [](AnswerSetup& s) { s.entry.put("size", "1235"); },
+               "size differs from the signed manifest"},
     AnswerCase{"entry_without_size", [](AnswerSetup& s) { s.entry.erase("size"); },
                "size differs from the signed manifest"},
     AnswerCase{"entry_sha256", [](AnswerSetup& s) { s.entry.put("sha256", std::string(64, 'e')); },
@@ -144,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
                [](AnswerSetup& s) { FirstComponent(s.entry).put("sha256", std::string(64, 'e')); },
                "components differs from the signed manifest"},
     AnswerCase{"entry_component_file",
-               [](AnswerSetup& s) { FirstComponent(s.entry).put("permalink", "http://127.0.0.1:47380/files/other.zip"); },
+               [](AnswerSetup& s) {
+                   FirstComponent(s.entry).put("permalink", "http://127.0.0.1:47380/files/other.zip");
+               },
                "components differs from the signed manifest"},
     AnswerCase{"entry_without_components", [](AnswerSetup& s) { s.entry.erase("components"); },
                "components differs from the signed manifest"}));
