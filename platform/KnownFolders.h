@@ -11,7 +11,9 @@ namespace Corvane::Platform {
 //   ProgramData      $ProgramData, else /var/lib
 //   ProgramFilesX64  $ProgramW6432, else /opt
 //   ProgramFilesX86  $ProgramFiles(x86), else /opt
-enum class KnownFolder { Profile, Downloads, ProgramData, ProgramFilesX64, ProgramFilesX86 };
+//   LocalAppData     $XDG_STATE_HOME if absolute, else Profile/.local/state
+//                    (on Windows the user's local application data)
+enum class KnownFolder { Profile, Downloads, ProgramData, ProgramFilesX64, ProgramFilesX86, LocalAppData };
 
 // Returns false, leaving outPath unchanged, when the folder cannot be named.
 bool GetKnownFolder(KnownFolder inFolder, std::wstring& outPath);

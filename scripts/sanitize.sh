@@ -14,7 +14,7 @@ shift || true
 case "$job" in
   asan)
     sanitizers=address,undefined
-    programs=(unit_platform unit_common unit_updatemanager unit_download unit_install unit_app unit_tools unit_gui
+    programs=(unit_platform unit_common unit_updatemanager unit_download unit_trust unit_install unit_app unit_tools unit_gui
               integration_network integration_download integration_manager integration_updater
               integration_publish) ;;
   tsan)

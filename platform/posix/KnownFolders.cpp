@@ -83,6 +83,13 @@ std::string FolderText(KnownFolder inFolder)
         return WithDefault("ProgramW6432", "/opt");
     case KnownFolder::ProgramFilesX86:
         return WithDefault("ProgramFiles(x86)", "/opt");
+    case KnownFolder::LocalAppData: {
+        // A relative XDG path is to be ignored.
+        const std::string state = Environment("XDG_STATE_HOME");
+        if (!state.empty() && state.front() == '/') return state;
+        const std::string home = HomeFolder();
+        return home.empty() ? std::string() : home + "/.local/state";
+    }
     }
     return {};
 }

@@ -16,6 +16,7 @@ const KNOWNFOLDERID& FolderId(KnownFolder inFolder)
     case KnownFolder::ProgramData: return FOLDERID_ProgramData;
     case KnownFolder::ProgramFilesX64: return FOLDERID_ProgramFilesX64;
     case KnownFolder::ProgramFilesX86: return FOLDERID_ProgramFilesX86;
+    case KnownFolder::LocalAppData: return FOLDERID_LocalAppData;
     }
     return FOLDERID_Profile;
 }

@@ -1,7 +1,5 @@
 #include "updatemanager/src/download/FileChecksum.h"
 
-#include "updatemanager/src/download/Md5Digest.h"
-
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdint>
@@ -12,7 +10,9 @@ namespace fs = boost::filesystem;
 
 namespace Corvane::UpdateManager {
 
-std::string ComputeFileChecksum(const fs::path& inPath)
+namespace {
+
+Checksums HashFile(const fs::path& inPath, bool inWithSha256)
 {
     try {
         // A folder or a file that cannot be read has no checksum, not that of empty data.
@@ -23,12 +23,29 @@ std::string ComputeFileChecksum(const fs::path& inPath)
         if (!in.is_open()) {
             return {};
         }
-        Md5Digest digest;
+        Md5Digest digest(inWithSha256);
         digest.UpdateFrom(in, std::numeric_limits<std::int64_t>::max());
-        return digest.FinishHex();
+        return digest.Finish();
     } catch (const fs::filesystem_error&) {
         return {};
     }
+}
+
+} // namespace
+
+std::string ComputeFileChecksum(const fs::path& inPath)
+{
+    return HashFile(inPath, false).md5;
+}
+
+std::string ComputeFileSha256(const fs::path& inPath)
+{
+    return HashFile(inPath, true).sha256;
+}
+
+Checksums ComputeFileChecksums(const fs::path& inPath)
+{
+    return HashFile(inPath, true);
 }
 
 std::uint64_t FileSizeOrZero(const fs::path& inPath)

@@ -10,35 +10,29 @@ namespace {
 // Large reads keep the digest close to the disk's speed.
 constexpr std::size_t kReadSize = 1024 * 1024;
 
-std::string ToLowerHex(const unsigned char* inBytes, unsigned int inLength)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(inLength * 2);
-    for (unsigned int i = 0; i < inLength; ++i) {
-        text += kDigits[inBytes[i] >> 4];
-        text += kDigits[inBytes[i] & 0x0F];
-    }
-    return text;
-}
-
 } // namespace
 
-Md5Digest::Md5Digest()
-    : mContext(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+Md5Digest::Md5Digest(bool inWithSha256)
+    : mMd5(DigestAlgorithm::Md5)
 {
-    Reset();
+    if (inWithSha256) {
+        mSha256.emplace(DigestAlgorithm::Sha256);
+    }
 }
 
 void Md5Digest::Reset()
 {
-    mFailed = !mContext || EVP_DigestInit_ex(mContext.get(), EVP_md5(), nullptr) != 1;
+    mMd5.Reset();
+    if (mSha256) {
+        mSha256->Reset();
+    }
 }
 
 void Md5Digest::Update(const char* inBytes, std::size_t inLength)
 {
-    if (!mFailed && EVP_DigestUpdate(mContext.get(), inBytes, inLength) != 1) {
-        mFailed = true;
+    mMd5.Update(inBytes, inLength);
+    if (mSha256) {
+        mSha256->Update(inBytes, inLength);
     }
 }
 
@@ -58,20 +52,22 @@ std::int64_t Md5Digest::UpdateFrom(std::istream& ioStream, std::int64_t inLimit)
     }
     // A read error must not pass for the digest of shorter data.
     if (ioStream.bad()) {
-        mFailed = true;
+        mMd5.Fail();
+        if (mSha256) {
+            mSha256->Fail();
+        }
     }
     return total;
 }
 
-std::string Md5Digest::FinishHex()
+Checksums Md5Digest::Finish()
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (mFailed || EVP_DigestFinal_ex(mContext.get(), digest, &length) != 1) {
-        return {};
+    Checksums checksums;
+    checksums.md5 = mMd5.FinishHex();
+    if (mSha256) {
+        checksums.sha256 = mSha256->FinishHex();
     }
-    mFailed = true; // finished: only a Reset starts it again
-    return ToLowerHex(digest, length);
+    return checksums;
 }
 
 } // namespace Corvane::UpdateManager

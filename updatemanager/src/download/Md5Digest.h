@@ -1,20 +1,28 @@
 #pragma once
 
-#include <openssl/evp.h>
+#include "updatemanager/src/download/EvpDigest.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <memory>
+#include <optional>
 #include <string>
 
 namespace Corvane::UpdateManager {
 
-// An incremental MD5 (OpenSSL's EVP digest). One thread at a time.
+// Digests of one pass over the same bytes, as lower-case hex; empty when not
+// taken or when anything failed.
+struct Checksums {
+    std::string md5;
+    std::string sha256;
+};
+
+// An incremental MD5 and, when asked for, a SHA-256 of the same bytes, so that
+// the data is read once for both. One thread at a time.
 class Md5Digest
 {
 public:
-    Md5Digest();
+    explicit Md5Digest(bool inWithSha256 = false);
 
     // Starts again from empty data.
     void Reset();
@@ -23,11 +31,13 @@ public:
     // A read error marks the digest failed.
     std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit);
     // 32 lower-case hex digits; empty when anything failed. Call once per Reset.
-    std::string FinishHex();
+    std::string FinishHex() { return Finish().md5; }
+    // Both digests; call once per Reset, in place of FinishHex.
+    Checksums Finish();
 
 private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> mContext;
-    bool mFailed = false;
+    EvpDigest mMd5;
+    std::optional<EvpDigest> mSha256;
 };
 
 } // namespace Corvane::UpdateManager

@@ -16,8 +16,9 @@ constexpr std::size_t kBlockCount = 4;
 
 } // namespace
 
-Md5Pipeline::Md5Pipeline()
+Md5Pipeline::Md5Pipeline(bool inWithSha256)
     : mBlocks(kBlockCount)
+    , mDigest(inWithSha256)
 {
     for (std::size_t i = 1; i < kBlockCount; ++i) {
         mFree.push_back(i);
@@ -78,13 +79,13 @@ std::int64_t Md5Pipeline::UpdateFrom(std::istream& ioStream, std::int64_t inLimi
     return total;
 }
 
-std::string Md5Pipeline::FinishHex()
+Checksums Md5Pipeline::Finish()
 {
     if (mFill > 0) {
         Submit();
     }
     WaitIdle();
-    return mDigest.FinishHex();
+    return mDigest.Finish();
 }
 
 // The block being filled; its memory is taken at its first use.

@@ -14,15 +14,16 @@
 
 namespace Corvane::UpdateManager {
 
-// An MD5 taken on a thread of its own, so that a download can receive and
-// write the next bytes while the last ones are hashed. Bytes are copied into
+// An MD5 (and, when asked for, a SHA-256 of the same bytes) taken on a thread
+// of its own, so that a download can receive and write the next bytes while
+// the last ones are hashed. Bytes are copied into
 // a few large blocks; Update waits only when all of them wait to be hashed.
 // Threads: one owner calls everything; the worker, started at the first full
 // block, hashes the blocks in order and ends with the object.
 class Md5Pipeline
 {
 public:
-    Md5Pipeline();
+    explicit Md5Pipeline(bool inWithSha256 = false);
     ~Md5Pipeline();
 
     Md5Pipeline(const Md5Pipeline&) = delete;
@@ -34,7 +35,9 @@ public:
     // Adds up to inLimit bytes read from the stream; returns how many were read.
     std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit);
     // Waits for the queued blocks; 32 lower-case hex digits, empty when anything failed.
-    std::string FinishHex();
+    std::string FinishHex() { return Finish().md5; }
+    // Waits for the queued blocks; both digests, in place of FinishHex.
+    Checksums Finish();
 
 private:
     std::vector<char>& CurrentBlock();

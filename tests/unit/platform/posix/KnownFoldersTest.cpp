@@ -31,6 +31,7 @@ protected:
     ScopedEnvironment mHomeVariable{"HOME", mHome.Path().c_str()};
     ScopedEnvironment mConfig{"XDG_CONFIG_HOME", nullptr};
     ScopedEnvironment mDownload{"XDG_DOWNLOAD_DIR", nullptr};
+    ScopedEnvironment mState{"XDG_STATE_HOME", nullptr};
 };
 
 TEST_F(KnownFoldersTest, DownloadsDefaultsToHomeDownloads)
@@ -55,4 +56,15 @@ TEST_F(KnownFoldersTest, EnvironmentOverridesWin)
     EXPECT_EQ(Folder(KnownFolder::Downloads), "/srv/dl");
     EXPECT_EQ(Folder(KnownFolder::ProgramData), "/srv/pd/");
     EXPECT_EQ(Folder(KnownFolder::ProgramFilesX64), "/opt");
+}
+
+TEST_F(KnownFoldersTest, LocalAppDataIsTheXdgStateFolder)
+{
+    EXPECT_EQ(Folder(KnownFolder::LocalAppData), mHome.Path().string() + "/.local/state");
+    {
+        ScopedEnvironment relative("XDG_STATE_HOME", "state");
+        EXPECT_EQ(Folder(KnownFolder::LocalAppData), mHome.Path().string() + "/.local/state");
+    }
+    ScopedEnvironment state("XDG_STATE_HOME", "/srv/state");
+    EXPECT_EQ(Folder(KnownFolder::LocalAppData), "/srv/state");
 }

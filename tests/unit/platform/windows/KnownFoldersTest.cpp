@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, KnownFolderOfWindows, ::testing::Values(
     FolderVariable{KnownFolder::Profile, "USERPROFILE"},
     FolderVariable{KnownFolder::ProgramData, "ProgramData"},
     FolderVariable{KnownFolder::ProgramFilesX64, "ProgramW6432"},
-    FolderVariable{KnownFolder::ProgramFilesX86, "ProgramFiles(x86)"}));
+    FolderVariable{KnownFolder::ProgramFilesX86, "ProgramFiles(x86)"},
+    FolderVariable{KnownFolder::LocalAppData, "LOCALAPPDATA"}));
 
 TEST(KnownFolders, DownloadsLieInTheProfileByDefault)
 {

@@ -60,3 +60,19 @@ TEST(Md5PipelineTest, ResetStartsFromEmptyData)
     pipeline.Reset();
     EXPECT_EQ(pipeline.FinishHex(), DigestOf(""));
 }
+
+// With SHA-256 asked for, one pass gives both digests of the same bytes.
+TEST(Md5PipelineTest, GivesTheSha256OfTheSameBytesWhenAskedFor)
+{
+    const std::string bytes = Bytes(6 * 1024 * 1024 + 3);
+    Md5Pipeline pipeline(true);
+    pipeline.Update(bytes.data(), bytes.size());
+    const Corvane::UpdateManager::Checksums both = pipeline.Finish();
+    EXPECT_EQ(both.md5, DigestOf(bytes));
+    EXPECT_EQ(both.sha256, Corvane::UpdateManager::ToLowerHex(Corvane::UpdateManager::Sha256Of(bytes)));
+
+    pipeline.Reset();
+    pipeline.Update("abc", 3);
+    EXPECT_EQ(pipeline.Finish().sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Md5Pipeline().Finish().sha256, "") << "not asked for";
+}

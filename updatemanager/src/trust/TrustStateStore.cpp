@@ -1,0 +1,130 @@
+#include "updatemanager/src/trust/TrustStateStore.h"
+
+#include "common/CLog.h"
+#include "common/Paths.h"
+#include "common/ReadJson.h"
+#include "updatemanager/src/trust/UtcTime.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+namespace fs = boost::filesystem;
+
+namespace Corvane::UpdateManager {
+
+namespace {
+
+using Tree = boost::property_tree::ptree;
+
+const char* const kChannel = "update_manager";
+const char* const kIssued = "issued";
+const char* const kInstalledVersion = "installed_version";
+
+std::string Escaped(const std::string& inPart)
+{
+    std::string name;
+    for (const char c : inPart) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '.' || c == '-') {
+            name += c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            name += hex;
+        }
+    }
+    return name;
+}
+
+// The floor the file holds; throws when it is not one.
+TrustFloor ReadFloor(const fs::path& inFile)
+{
+    Tree tree;
+    ReadJsonFile(inFile.string(), tree);
+    TrustFloor floor;
+    floor.issued = tree.get<std::string>(kIssued, "");
+    floor.installedVersion = tree.get<std::string>(kInstalledVersion, "");
+    UtcSeconds issued;
+    if (!floor.issued.empty() && !ParseUtcTime(floor.issued, issued)) {
+        throw boost::property_tree::ptree_bad_data("\"issued\" is not an RFC 3339 UTC time", floor.issued);
+    }
+    return floor;
+}
+
+void WriteFloor(const fs::path& inFile, const TrustFloor& inFloor)
+{
+    Tree tree;
+    if (!inFloor.issued.empty()) {
+        tree.put(kIssued, inFloor.issued);
+    }
+    if (!inFloor.installedVersion.empty()) {
+        tree.put(kInstalledVersion, inFloor.installedVersion);
+    }
+    std::ofstream file(inFile.string(), std::ios::binary | std::ios::trunc);
+    boost::property_tree::write_json(file, tree);
+    file.close();
+    if (!file) {
+        throw std::runtime_error("cannot write " + inFile.string());
+    }
+}
+
+} // namespace
+
+TrustStateStore::TrustStateStore(fs::path inFolder) : mFolder(std::move(inFolder)) {}
+
+fs::path TrustStateStore::DefaultFolder()
+{
+    std::string folder;
+    if (!GetKnownFolderPath(KnownFolder::LocalAppData, folder)) {
+        return {};
+    }
+    return fs::path(folder) / "Corvane" / "Updater";
+}
+
+fs::path TrustStateStore::FileOf(const TrustStateKey& inKey) const
+{
+    return mFolder / (Escaped(inKey.type) + "_" + Escaped(inKey.sku) + "_" + Escaped(inKey.affinity) + ".json");
+}
+
+TrustFloor TrustStateStore::Load(const TrustStateKey& inKey) const
+{
+    const fs::path file = FileOf(inKey);
+    boost::system::error_code error;
+    if (!fs::exists(file, error)) {
+        CLOG(kChannel, LogLevels::Notice, "No signed-answer state in " << file.string() << ": no floor");
+        return {};
+    }
+    try {
+        return ReadFloor(file);
+    } catch (const boost::property_tree::ptree_error& inError) {
+        CLOG(kChannel, LogLevels::Warning,
+             "Unreadable signed-answer state in " << file.string() << ": " << inError.what() << "; no floor");
+        return {};
+    }
+}
+
+bool TrustStateStore::Save(const TrustStateKey& inKey, const TrustFloor& inFloor) const
+{
+    const fs::path file = FileOf(inKey);
+    const fs::path temporary = mFolder / fs::unique_path(file.filename().string() + ".%%%%%%%%.tmp");
+    try {
+        fs::create_directories(mFolder);
+        WriteFloor(temporary, inFloor);
+        fs::rename(temporary, file);
+        return true;
+    } catch (const std::exception& inError) {
+        CLOG(kChannel, LogLevels::Error,
+             "Cannot write signed-answer state " << file.string() << ": " << inError.what());
+        boost::system::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+}
+
+} // namespace Corvane::UpdateManager

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "updatemanager/src/trust/TrustFloor.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// Names one product's state.
+struct TrustStateKey {
+    std::string type;
+    std::string sku;
+    std::string affinity;
+};
+
+// One small JSON file per product in a folder, {"issued": ..., "installed_version": ...},
+// holding its TrustFloor. Written to a temporary file that is then renamed
+// over the old one, so a reader sees the old or the new state, never a part.
+// Threads: no state of its own; calls for the same product from two threads
+// or processes are not ordered (the last rename wins).
+class TrustStateStore
+{
+public:
+    explicit TrustStateStore(boost::filesystem::path inFolder);
+
+    // The user's folder for it: Corvane/Updater in the local application data
+    // folder; empty when that cannot be named.
+    static boost::filesystem::path DefaultFolder();
+
+    // The product's floor; an empty one, logged, when the file is missing or unreadable.
+    TrustFloor Load(const TrustStateKey& inKey) const;
+    // Replaces the product's file, making the folder if needed; false, logged, on failure.
+    bool Save(const TrustStateKey& inKey, const TrustFloor& inFloor) const;
+    // The product's file: its type, sku and affinity, each with any byte but
+    // letters, digits, "." and "-" written as %XX, joined by "_".
+    boost::filesystem::path FileOf(const TrustStateKey& inKey) const;
+
+private:
+    boost::filesystem::path mFolder;
+};
+
+} // namespace Corvane::UpdateManager
