@@ -2,6 +2,7 @@
 
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
+#include "platform/PromptOwnerWindow.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -68,6 +69,7 @@ UpdaterWindow::~UpdaterWindow()
 
 void UpdaterWindow::Stop()
 {
+    Platform::SetPromptOwnerWindow(nullptr);
     stopTimer();
     mManager.RemoveListener(this);
 }
@@ -127,6 +129,8 @@ void UpdaterWindow::ShowWindow()
     setContentNonOwned(&mPanel, true);
     setVisible(true);
     toFront(true);
+    // The elevation prompt of an installer belongs to this window.
+    Platform::SetPromptOwnerWindow(getWindowHandle());
 }
 
 ProductDescription* UpdaterWindow::FindProduct()
