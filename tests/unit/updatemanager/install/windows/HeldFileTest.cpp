@@ -25,7 +25,7 @@ class FileHold
 {
 public:
     FileHold(const fs::path& inFile, const fs::path& inReady)
-        : mThread([inFile, inReady, this] {
+        : mThread([inFile, inReady] {
             Corvane::Platform::SpawnAndWait(
                 FILE_HOLDER_PATH, {FILE_HOLDER_PATH, "\"" + inFile.string() + "\"", "1000",
                                    "\"" + inReady.string() + "\""});
