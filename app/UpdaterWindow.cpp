@@ -1,6 +1,7 @@
 #include "app/UpdaterWindow.h"
 
 #include "app/UpdaterSettings.h"
+#include "platform/PromptOwnerWindow.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -54,6 +55,7 @@ UpdaterWindow::~UpdaterWindow()
 
 void UpdaterWindow::Stop()
 {
+    Platform::SetPromptOwnerWindow(nullptr);
     stopTimer();
 }
 
@@ -88,6 +90,8 @@ void UpdaterWindow::ShowWindow()
     setContentNonOwned(&mPanel, true);
     setVisible(true);
     toFront(true);
+    // The elevation prompt of an installer belongs to this window.
+    Platform::SetPromptOwnerWindow(getWindowHandle());
 }
 
 void UpdaterWindow::ShowStatusText(const std::string& inText)

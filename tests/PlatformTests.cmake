@@ -72,6 +72,7 @@ set(PLATFORM_TESTS ${CMAKE_CURRENT_LIST_DIR}/unit/platform)
 if(WIN32)
   set(PLATFORM_BACKEND_TESTS
       ${PLATFORM_TESTS}/windows/KnownFoldersTest.cpp
+      ${PLATFORM_TESTS}/windows/ElevatedStartTest.cpp
       ${PLATFORM_TESTS}/windows/RegistryTest.cpp
       ${PLATFORM_TESTS}/windows/VersionResourceTest.cpp)
 else()

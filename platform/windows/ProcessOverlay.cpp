@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <process.h>
 
-#include <cerrno>
-
 namespace Corvane::Platform {
 
 namespace {
@@ -51,21 +49,6 @@ void ReplaceProcess(const std::string& inPath, const std::vector<std::string>& i
 {
     const ArgumentVector<wchar_t> arguments(Utf8ToWide(inArguments));
     _wexecv(Windows::ToWide(inPath, CP_UTF8).c_str(), arguments.Vector());
-}
-
-// Paths are narrow texts in the ANSI code page here, as the rest of the
-// system holds them. The runtime answers -1 with errno set when the program
-// cannot be started; errno is cleared first so that a child's own exit code
-// of -1 is still told apart.
-std::optional<int> SpawnAndWait(const std::string& inPath, const std::vector<std::string>& inArguments)
-{
-    const ArgumentVector<char> arguments(inArguments);
-    errno = 0;
-    const intptr_t result = _spawnv(_P_WAIT, inPath.c_str(), arguments.Vector());
-    if (result == -1 && errno != 0) {
-        return std::nullopt;
-    }
-    return static_cast<int>(result);
 }
 
 } // namespace Corvane::Platform

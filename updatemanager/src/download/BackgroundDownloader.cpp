@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
+#include "common/RetriedFileCalls.h"
 #include "platform/ThreadName.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/download/GatheringStreamBuf.h"
@@ -256,7 +257,7 @@ std::int64_t BackgroundDownloader::ChooseStart(const DownloadRequest& inMsg, con
     if (inFileSize != inMsg.mStartingPosition) {
         CLOG(kChannel, LogLevels::Info, "Download (restart): the file is already existing but has the wrong size");
         if (fs::exists(inPath)) {
-            fs::remove(inPath);
+            RemoveFileOrThrow(kChannel, inPath);
         }
         return 0;
     }
@@ -326,7 +327,7 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
     }
     if (result == kFailed && fs::exists(inPath)) {
         CLOG(kChannel, LogLevels::Notice, "Download failed, remove file " << inPath);
-        fs::remove(inPath);
+        RemoveFileOrThrow(kChannel, inPath);
     }
     mStatus = result; // last: whoever sees it finds the file already gone
 }

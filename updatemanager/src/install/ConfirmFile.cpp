@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ReadJson.h"
+#include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/install/Installer.h"
 
@@ -38,12 +39,6 @@ bool WriteJsonFile(const fs::path& inPath, const pt::ptree& inTree)
     return !out.fail();
 }
 
-void RemoveQuietly(const fs::path& inPath)
-{
-    boost::system::error_code ignored;
-    fs::remove(inPath, ignored);
-}
-
 } // namespace
 
 fs::path ConfirmPath(const fs::path& inPath)
@@ -73,15 +68,15 @@ bool WriteConfirmFile(const Installer& inInstaller, const std::string& inChecksu
     const fs::path temporary(confirm.native() + fs::path(".tmp").native());
     boost::system::error_code error;
     if (WriteJsonFile(temporary, tree)) {
-        fs::rename(temporary, confirm, error);
+        error = RenameFile(kChannel, temporary, confirm);
         if (!error) {
             return true;
         }
     }
     CLOG(kChannel, LogLevels::Error, "Failed to write confirm file " << confirm.string()
                                          << "(" << (error ? error.message() : "cannot write") << ")");
-    RemoveQuietly(temporary);
-    RemoveQuietly(confirm);
+    RemoveFile(kChannel, temporary);
+    RemoveFile(kChannel, confirm);
     return false;
 }
 
@@ -107,7 +102,7 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
         return true;
     }
     try {
-        fs::remove(inConfirmPath);
+        RemoveFileOrThrow(kChannel, inConfirmPath);
     } catch (const fs::filesystem_error& inError) {
         CLOG(kChannel, LogLevels::Error,
              "Failed to remove " << inConfirmPath.string() << "(" << inError.what() << ")");

@@ -46,6 +46,7 @@ Installer& Installer::operator=(const Installer& inOther)
     mComponentKind = inOther.mComponentKind;
     mHandledHashes = inOther.mHandledHashes;
     mPatchChosen = inOther.mPatchChosen;
+    mStartProgram = inOther.mStartProgram;
     return *this;
 }
 

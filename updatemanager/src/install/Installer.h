@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatemanager/src/install/InstallerComponent.h"
+#include "updatemanager/src/install/InstallerStart.h"
 #include "updatemanager/src/product/ProductKey.h"
 #include "updatemanager/src/product/ProductStatus.h"
 
@@ -81,6 +82,8 @@ public:
     std::vector<std::string> mHandledHashes;
     // Set by KeepInstallKind; empty until a download or an install is launched.
     std::optional<bool> mPatchChosen;
+    // Starts the installer and uninstaller programs; tests give a fake.
+    ProgramStarter mStartProgram = Platform::StartAndWait;
 
 private:
     enum class ComponentOutcome { Success, Failure };

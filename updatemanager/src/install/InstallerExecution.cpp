@@ -102,15 +102,17 @@ void Installer::InstallMainFile()
     mProductStatus = ProductStatus::InstallError;
 }
 
-// A failed silent run is retried once with the installer's own interface.
+// A failed silent run is retried once with the installer's own interface,
+// unless the user declined to let it run as administrator.
 bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSilent)
 {
     const std::string path = inPath.string();
-    if (RunInstaller(*this, inPath, inFirstSilent)) {
+    const ProgramRun first = RunInstaller(*this, inPath, inFirstSilent);
+    if (first == ProgramRun::Succeeded) {
         CLOG(kChannel, LogLevels::Notice, "Install ok for installer " << path);
         return true;
     }
-    if (mSilent && RunInstaller(*this, inPath, false)) {
+    if (first == ProgramRun::Failed && mSilent && RunInstaller(*this, inPath, false) == ProgramRun::Succeeded) {
         CLOG(kChannel, LogLevels::Notice,
              "Install firstly failed with silent install then succeed for installer " << path);
         return true;
@@ -191,7 +193,7 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
 void Installer::RunUninstall()
 {
     const BusyScope busy(mBusy);
-    if (RunUninstaller(mUninstallerPath, mSilent)) {
+    if (RunUninstaller(mUninstallerPath, mSilent, mStartProgram)) {
         mProductStatus = ProductStatus::UninstallComplete;
     }
 }

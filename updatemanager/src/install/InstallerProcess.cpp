@@ -1,7 +1,6 @@
 #include "updatemanager/src/install/InstallerProcess.h"
 
 #include "common/CLog.h"
-#include "platform/ProcessOverlay.h"
 #include "updatemanager/src/install/Installer.h"
 
 #include <string>
@@ -52,8 +51,8 @@ std::vector<std::string> CommandLine(const std::string& inPath, bool inSilent)
     return arguments;
 }
 
-bool RunProgram(const char* inRole, const boost::filesystem::path& inProgramPath, bool inSilent,
-                const std::string& inExtraArgument)
+ProgramRun RunProgram(const ProgramStarter& inStart, const char* inRole,
+                      const boost::filesystem::path& inProgramPath, bool inSilent, const std::string& inExtraArgument)
 {
     const std::string path = inProgramPath.string();
     CLOG(kChannel, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << path);
@@ -61,22 +60,21 @@ bool RunProgram(const char* inRole, const boost::filesystem::path& inProgramPath
     if (!inExtraArgument.empty()) {
         arguments.push_back(inExtraArgument);
     }
-    const std::optional<int> exitCode = Platform::SpawnAndWait(Unquoted(path), arguments);
-    return exitCode == 0;
+    return RunStartedProgram(inStart, Unquoted(path), arguments);
 }
 
 } // namespace
 
-bool RunInstaller(Installer& ioInstaller, const boost::filesystem::path& inProgramPath, bool inSilent)
+ProgramRun RunInstaller(Installer& ioInstaller, const boost::filesystem::path& inProgramPath, bool inSilent)
 {
     const std::string extra = ioInstaller.mArguments;
     ioInstaller.mArguments.clear();
-    return RunProgram(" installer ", inProgramPath, inSilent, extra);
+    return RunProgram(ioInstaller.mStartProgram, " installer ", inProgramPath, inSilent, extra);
 }
 
-bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent)
+bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const ProgramStarter& inStart)
 {
-    return RunProgram(" uninstaller ", inProgramPath, inSilent, std::string());
+    return RunProgram(inStart, " uninstaller ", inProgramPath, inSilent, std::string()) == ProgramRun::Succeeded;
 }
 
 } // namespace Corvane::UpdateManager

@@ -2,6 +2,7 @@
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "common/CLog.h"
+#include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/HttpText.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 
@@ -96,10 +97,9 @@ bool PermalinkIs(const ResourceComponent& inComponent, const std::string& inText
 
 void RemoveQuietly(const fs::path& inPath)
 {
-    boost::system::error_code error;
     if (!inPath.empty()) {
-        fs::remove(inPath, error);
-        fs::remove(ConfirmPath(inPath), error);
+        RemoveFile(kChannel, inPath);
+        RemoveFile(kChannel, ConfirmPath(inPath));
     }
 }
 
@@ -281,8 +281,8 @@ bool UpdateManager::DeleteDownloadedFiles(ProductDescription& ioProduct)
         return true;
     }
     try {
-        fs::remove(path);
-        fs::remove(ConfirmPath(path));
+        RemoveFileOrThrow(kChannel, path);
+        RemoveFileOrThrow(kChannel, ConfirmPath(path));
     } catch (const fs::filesystem_error&) {
         return false;
     }

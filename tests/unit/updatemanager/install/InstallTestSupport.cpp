@@ -101,7 +101,13 @@ fs::path UncheckablePath(const fs::path& inDir)
 
 void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps)
 {
-    fs::copy_file(SCRIPTED_INSTALLER_PATH, inPath, fs::copy_options::overwrite_existing);
+    WriteScriptedInstaller(inPath, inSteps, SCRIPTED_INSTALLER_PATH);
+}
+
+void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps,
+                            const fs::path& inProgram)
+{
+    fs::copy_file(inProgram, inPath, fs::copy_options::overwrite_existing);
     fs::permissions(inPath, fs::owner_read | fs::owner_write);
     std::string steps;
     for (const std::string& step : inSteps) {

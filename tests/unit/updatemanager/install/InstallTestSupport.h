@@ -32,6 +32,9 @@ boost::filesystem::path UncheckablePath(const boost::filesystem::path& inDir);
 // (tests/fixtures/ScriptedInstaller.cpp) that follows inSteps, each made by
 // Step. Written without execute permission, as a download would be.
 void WriteScriptedInstaller(const boost::filesystem::path& inPath, const std::vector<std::string>& inSteps);
+// The same with another build of the scripted installer program.
+void WriteScriptedInstaller(const boost::filesystem::path& inPath, const std::vector<std::string>& inSteps,
+                            const boost::filesystem::path& inProgram);
 
 // One step of a scripted installer: a command and its fields.
 std::string Step(const std::vector<std::string>& inFields);

@@ -104,7 +104,7 @@ TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
     TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", mRecord.string().c_str());
     for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
         mInstaller.mArguments = "--extra";
-        EXPECT_TRUE(RunInstaller(mInstaller, given, true)) << given;
+        EXPECT_EQ(RunInstaller(mInstaller, given, true), ProgramRun::Succeeded) << given;
         EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART", "--extra"})) << given;
         EXPECT_EQ(mInstaller.mArguments, "");
     }
