@@ -4,6 +4,7 @@
 #include "platform/PeVersionReader.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ using Corvane::Platform::FixedFileVersion;
 using Corvane::Platform::PeVersionReader;
 
 namespace {
-
-std::string Words(const FixedFileVersion& inVersion)
-{
-    std::ostringstream text;
-    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
-         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
-    return text.str();
-}
 
 // The dump's "name=value" lines.
 std::map<std::string, std::string> DumpOf(const std::string& inFile)
@@ -48,7 +41,7 @@ TEST(UpdaterExecutable, OurPeReaderFindsTheProjectVersion)
     ASSERT_TRUE(image) << UPDATER_BINARY_PATH;
     FixedFileVersion version;
     ASSERT_TRUE(PeVersionReader(image).ReadFixedFileVersion(version));
-    EXPECT_EQ(Words(version), UPDATER_VERSION);
+    EXPECT_EQ(TestSupport::DottedVersion(version), UPDATER_VERSION);
 }
 
 TEST(UpdaterExecutable, WindowsReadsTheVersionResourceAndTheManifest)
