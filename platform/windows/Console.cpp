@@ -43,6 +43,14 @@ void ReopenOnConsole(std::ostream& ioStream, DWORD inWhich)
     ioStream.clear();
 }
 
+// The prompt does not wait for a window program: a Ctrl+C typed there later
+// is not meant for it. A handler, unlike the ignore flag, is not inherited
+// by the programs this one starts (the product).
+BOOL WINAPI IgnoreBreaks(DWORD inEvent)
+{
+    return inEvent == CTRL_C_EVENT || inEvent == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
 // Wine gives a window program its starter's console, but unusable: it
 // answers "already attached", and is attached again after letting go.
 bool AttachToStarter()
@@ -60,9 +68,7 @@ bool Attach()
     if ((!output && !error) || !AttachToStarter()) {
         return false;
     }
-    // The prompt does not wait for a window program: a Ctrl+C typed there
-    // later is not meant for it.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    SetConsoleCtrlHandler(IgnoreBreaks, TRUE);
     if (output) {
         ReopenOnConsole(std::cout, STD_OUTPUT_HANDLE);
     }
