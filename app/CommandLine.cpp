@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "common/CLog.h"
+#include "platform/Console.h"
 #include "platform/ProcessArguments.h"
 #include "platform/ProcessOverlay.h"
 
@@ -77,6 +78,7 @@ CommandLineOptions ParseCommandLine()
     }
     const std::optional<CommandLineOptions> options = ParseArguments(arguments, gRelaunchArguments);
     if (!options) {
+        Platform::AttachParentConsole(); // a window program: show the usage in the prompt that started it
         PrintUsage(std::cout);
         std::_Exit(1); // at once: no window exists yet
     }

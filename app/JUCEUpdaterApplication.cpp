@@ -21,7 +21,7 @@ const juce::String JUCEUpdaterApplication::getApplicationName()
 
 const juce::String JUCEUpdaterApplication::getApplicationVersion()
 {
-    return "2.9.1.2893";
+    return UPDATER_VERSION;
 }
 
 bool JUCEUpdaterApplication::moreThanOneInstanceAllowed()

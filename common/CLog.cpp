@@ -33,6 +33,8 @@ CLog::CLog()
     std::cout.clear();
     const char* settings = std::getenv("UPDATER_LOG");
     if (settings != nullptr) {
+        // Started from a command prompt, lines and setting reports go there.
+        mConsoleAllocated = Corvane::Platform::AttachParentConsole() ? 1 : 0;
         Configure(settings);
     }
 }

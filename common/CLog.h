@@ -52,6 +52,8 @@ public:
 private:
     std::int64_t ElapsedMilliseconds() const;
 
+    // Non-zero when the constructor attached to the console of the starting
+    // process; the destructor gives it back. Written once, on the creating thread.
     int mConsoleAllocated = 0;
     LogLineSink* mLineSink = nullptr;
     int mChannelWidth = 11;

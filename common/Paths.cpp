@@ -1,5 +1,7 @@
 #include "common/Paths.h"
 
+#include "common/WindowsFileName.h"
+
 #include "platform/ModulePath.h"
 #include "platform/TextConversion.h"
 
@@ -76,13 +78,7 @@ std::string FileNameOf(const std::string& inPath)
 
 bool IsPlainFileName(const std::string& inName)
 {
-    if (inName.empty() || inName == "." || inName == "..") {
-        return false;
-    }
-    return std::none_of(inName.begin(), inName.end(), [](char inChar) {
-        const auto byte = static_cast<unsigned char>(inChar);
-        return IsSeparator(inChar) || inChar == ':' || byte < 0x20 || byte == 0x7F;
-    });
+    return IsWindowsFileName(inName) && inName.find('\x7F') == std::string::npos;
 }
 
 } // namespace Corvane

@@ -27,8 +27,8 @@ std::string TrimTrailingSeparators(const std::string& inPath);
 std::string FileNameOf(const std::string& inPath);
 
 // Whether a name taken from outside input names a file inside whatever folder
-// it is joined to: not empty, not "." or "..", and without a slash, backslash,
-// colon or control character.
+// it is joined to, on Windows as here: a name Windows can create (so no
+// separator, colon, "." or "..", see IsWindowsFileName), without DEL.
 bool IsPlainFileName(const std::string& inName);
 
 } // namespace Corvane

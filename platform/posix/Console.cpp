@@ -2,6 +2,11 @@
 
 namespace Corvane::Platform {
 
+bool AttachParentConsole()
+{
+    return false;
+}
+
 void ReleaseConsole()
 {
 }

@@ -1,5 +1,7 @@
 #include "tests/support/PeImage.h"
 
+#include <sstream>
+
 namespace TestSupport {
 
 namespace {
@@ -102,6 +104,14 @@ PeImage BuildPeImage(const PeImageOptions& inOptions)
     image.Put32(image.mFixedInfo + 16, static_cast<std::uint32_t>(version[0]) << 16 | version[1]);
     image.Put32(image.mFixedInfo + 20, static_cast<std::uint32_t>(version[2]) << 16 | version[3]);
     return image;
+}
+
+std::string DottedVersion(const Corvane::Platform::FixedFileVersion& inVersion)
+{
+    std::ostringstream text;
+    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
+         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
+    return text.str();
 }
 
 } // namespace TestSupport

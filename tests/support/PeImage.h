@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,5 +37,8 @@ struct PeImageOptions {
 };
 
 PeImage BuildPeImage(const PeImageOptions& inOptions = {});
+
+// The four numbers of a fixed file version, dotted, most significant first.
+std::string DottedVersion(const Corvane::Platform::FixedFileVersion& inVersion);
 
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace fs = boost::filesystem;
 using namespace Corvane::UpdateManager;
@@ -254,12 +255,18 @@ TEST_F(ProductActionsTest, TheDownloadFolderIsMadeOneLevelDeepOnly)
 }
 
 // The installer's name comes from the server: one that names no file in the
-// Downloads folder is refused before anything is fetched or touched, and the
-// download has failed (so the owner takes its failure path).
+// Downloads folder, or one Windows cannot create, is refused before anything
+// is fetched or touched, and the download has failed (so the owner takes its
+// failure path).
 TEST_F(ProductActionsTest, AnInstallerNameThatIsNotAPlainFileNameFailsTheDownload)
 {
-    for (const std::string sku : {"escape", "folder"}) {
-        const std::string permalink = sSite->Url(sku == "escape" ? "/files/.." : "/files/");
+    const std::map<std::string, std::string> permalinks = {{"escape", "/files/.."},
+                                                           {"folder", "/files/"},
+                                                           {"query", "/files/setup.exe?token=1"},
+                                                           {"device", "/files/con.exe"},
+                                                           {"dotted", "/files/setup.exe."}};
+    for (const auto& [sku, path] : permalinks) {
+        const std::string permalink = sSite->Url(path);
         Serve(sku, {Entry(sku, "2.1.0", permalink)});
         mManager->AddProduct(Info(sku));
         const ProductDescription& product = mManager->GetProduct(Key(sku));
@@ -274,8 +281,9 @@ TEST_F(ProductActionsTest, AnInstallerNameThatIsNotAPlainFileNameFailsTheDownloa
                                   + ": its file name does not name a file in the download folder")) << sku;
         EXPECT_FALSE(mLog.Contains(" Launch download for " + sku)) << sku;
     }
-    EXPECT_FALSE(WasRequested("/files/.."));
-    EXPECT_FALSE(WasRequested("/files/"));
+    for (const auto& [sku, path] : permalinks) {
+        EXPECT_FALSE(WasRequested(path)) << sku;
+    }
     EXPECT_FALSE(WasRequested("/"));
     EXPECT_TRUE(fs::is_empty(Downloads()));
 }

@@ -144,15 +144,18 @@ TEST_F(UpdateManagerTest, DownloadPathIsTheUrlsLastSegmentInTheDownloadsFolder)
     const auto manager = MakeManager();
     EXPECT_EQ(manager->DownloadFolder(), Downloads());
     EXPECT_EQ(manager->GetDownloadPath("setup.exe"), Downloads() / "setup.exe");
-    EXPECT_EQ(manager->GetDownloadPath("http://host/a/setup.exe?token=1"), Downloads() / "setup.exe?token=1");
+    EXPECT_EQ(manager->GetDownloadPath("http://host/a/My%20Setup.exe"), Downloads() / "My%20Setup.exe");
 }
 
-// A name from the server must not lead out of the Downloads folder.
+// A name from the server must not lead out of the Downloads folder, and must
+// be one Windows can create; a query string stays part of the name.
 TEST_F(UpdateManagerTest, DownloadPathRefusesNamesThatAreNotPlainFileNames)
 {
     const auto manager = MakeManager();
-    for (const std::string url : {"http://host/", "http://host/.", "http://host/..", "http://host/a\\..\\b.exe",
-                                  "C:evil.exe", "http://host/tab\tname.exe", "http://host/bell\x07.exe"}) {
+    for (const std::string url :
+         {"http://host/", "http://host/.", "http://host/..", "http://host/a\\..\\b.exe", "C:evil.exe",
+          "http://host/tab\tname.exe", "http://host/bell\x07.exe", "http://host/a/setup.exe?token=1",
+          "http://host/setup.exe.", "http://host/setup.exe%20 ", "http://host/Aux.exe", "http://host/lpt1"}) {
         EXPECT_TRUE(manager->GetDownloadPath(url).empty()) << url;
     }
     EXPECT_TRUE(mLog.Contains("Refused download file name '..' of http://host/.."));

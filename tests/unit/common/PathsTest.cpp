@@ -47,13 +47,14 @@ TEST(Paths, ModulePathIsThisProgram)
     EXPECT_EQ(FileNameOf(path), "unit_common" + TestSupport::kProgramSuffix);
 }
 
-TEST(IsPlainFileName, RefusesNamesThatLeaveTheirFolder)
+TEST(IsPlainFileName, RefusesNamesThatLeaveTheirFolderOrThatWindowsCannotCreate)
 {
-    for (const char* name : {"setup.exe", "setup.exe?token=1", "..setup", "a..b", "soft_1234.html", ".hidden"}) {
+    for (const char* name : {"setup.exe", "..setup", "a..b", "soft_1234.html", ".hidden"}) {
         EXPECT_TRUE(IsPlainFileName(name)) << name;
     }
-    const std::vector<std::string> refused = {"",        ".",          "..", "a/b", "a\\b", "C:x.exe", "tab\tname",
-                                              std::string("nul\0x", 5), "del\x7f", "/"};
+    const std::vector<std::string> refused = {"",         ".",          "..",        "a/b",       "a\\b",
+                                              "C:x.exe",  "tab\tname", "del\x7f",  "/",         "setup.exe?token=1",
+                                              "NUL.exe",  "setup.",     "setup.exe ", std::string("nul\0x", 5)};
     for (const std::string& name : refused) {
         EXPECT_FALSE(IsPlainFileName(name)) << name;
     }

@@ -148,16 +148,6 @@ TEST(FileVersion, MissingFileOrFolderHasNoVersion)
 }
 
 #ifndef _WIN32 // on Windows these libraries are read by the system's reader too (windows/VersionResourceTest)
-namespace {
-std::string Dotted(const FixedFileVersion& inVersion)
-{
-    std::ostringstream text;
-    text << (inVersion.mMostSignificant >> 16) << '.' << (inVersion.mMostSignificant & 0xFFFF) << '.'
-         << (inVersion.mLeastSignificant >> 16) << '.' << (inVersion.mLeastSignificant & 0xFFFF);
-    return text.str();
-}
-} // namespace
-
 // zlib1.dll as Debian ships it for MinGW: a Windows library built by others.
 class ThirdPartyLibrary : public ::testing::Test
 {
@@ -185,7 +175,7 @@ TEST_F(ThirdPartyLibrary, ReadsTheVersionOfZlibForWindows)
     for (const char* file : {"zlib1-x86.dll", "zlib1-x64.dll"}) {
         FixedFileVersion version;
         ASSERT_TRUE(ReadFixedFileVersion(NarrowToWide(std::string(THIRD_PARTY_DIR) + "/" + file), version)) << file;
-        EXPECT_EQ(Dotted(version), mUpstreamVersion + ".0") << file;
+        EXPECT_EQ(TestSupport::DottedVersion(version), mUpstreamVersion + ".0") << file;
     }
 }
 #endif
