@@ -1,8 +1,8 @@
 // Whole runs of the real updater against stalled and refusing servers, bad
 // files left in Downloads, a read-only Downloads folder, an installer that
-// never ends and kills at bad moments. Each run ends in its specified outcome
-// and loses nothing: only the published installer ever runs, no confirm file
-// claims an incomplete download, nothing outside Downloads is written.
+// never ends and kills at bad moments. Each run either completes the update or
+// fails it, and loses nothing: only the published installer ever runs, no
+// confirm file claims an incomplete download, nothing outside Downloads is written.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
@@ -200,7 +200,7 @@ class RefusedResumeTest : public FaultMatrixTest, public ::testing::WithParamInt
 {
 };
 
-TEST_P(RefusedResumeTest, EndsInTheSpecifiedOutcome)
+TEST_P(RefusedResumeTest, NeverConfirmsNorInstallsThePartialFile)
 {
     const RefusedResume& fault = GetParam();
     FaultServer faults;
