@@ -327,16 +327,15 @@ TEST_P(QuitDuringInstallTest, WaitsForTheInstallerAndLosesNothing)
     } else {
         updater->Signal(SIGINT);
     }
-    EXPECT_EQ(updater->Wait(2000), -1) << "the updater ended while its installer was running";
+    ASSERT_TRUE(WaitFor([&] { return Log().find(" Terminate UpdateManager") != std::string::npos; }, kRunTimeoutMs))
+        << "the quit never reached the update manager: " << Log();
     sXvfb->Screenshot(kScreenshots / ("updater-quit-while-installing-" + sku + ".png"));
-    // The silent run killed, the interactive retry hangs as well.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            KillHangingInstaller();
-            return updater->Wait(100) != -1 || updater->Ended();
-        },
-        kRunTimeoutMs));
-    EXPECT_EQ(updater->Wait(0), 0) << Log();
+    // Still there once the silent run is killed: the interactive retry comes, and hangs as well.
+    ASSERT_TRUE(KillHangingInstaller());
+    ASSERT_TRUE(WaitFor([&] { return InstallerHangs() && InstallerRuns().size() == 2; }, kRunTimeoutMs))
+        << "the updater ended while its installer was running: " << Log();
+    KillHangingInstaller();
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
     EXPECT_FALSE(fs::exists(mProductRecord)) << "quit before the update completed: no relaunch";
     EXPECT_EQ(DownloadsLeft(), (Lines{mInstallerName, mInstallerName + ".confirm"})) << "the verified download stays";
     ExpectNothingLost();
