@@ -141,10 +141,10 @@ void WineUpdaterFixture::TearDown()
     }
 }
 
-void WineUpdaterFixture::AwaitWineSessionEnd()
+bool WineUpdaterFixture::AwaitWineSessionEnd()
 {
-    RunningProgram({"/usr/bin/env", "wineserver", "-w"}, {{"WINEPREFIX", sPrefix.string()}}, "/dev/null")
-        .Wait(kRunTimeoutMs);
+    return RunningProgram({"/usr/bin/env", "wineserver", "-w"}, {{"WINEPREFIX", sPrefix.string()}}, "/dev/null")
+               .Wait(kRunTimeoutMs) == 0;
 }
 
 void WineUpdaterFixture::EndWineSession()
@@ -221,7 +221,7 @@ void WineUpdaterFixture::ExpectRelaunched(bool inFailed)
 
 void WineUpdaterFixture::ExpectNotRelaunched()
 {
-    AwaitWineSessionEnd();
+    ASSERT_TRUE(AwaitWineSessionEnd()) << "the Wine session never ended";
     EXPECT_TRUE(ProductRuns().empty());
 }
 

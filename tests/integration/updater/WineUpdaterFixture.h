@@ -33,8 +33,8 @@ protected:
     // session of its own, on its own display.
     void TearDown() override;
     static void EndWineSession();
-    // Waits until every Windows process of the prefix has ended by itself.
-    static void AwaitWineSessionEnd();
+    // Waits until every Windows process of the prefix has ended by itself; false when they never do.
+    static bool AwaitWineSessionEnd();
 
     // The Windows build's folder, from UPDATER_WIN64_BUILD or the build setting.
     static boost::filesystem::path WindowsBuild();
