@@ -24,6 +24,8 @@ set(UPDATER_WIN64_BUILD_DIR ${PROJECT_SOURCE_DIR}/build-win64 CACHE PATH
 
 add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/UpdaterRunFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeCase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})

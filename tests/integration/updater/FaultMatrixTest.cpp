@@ -1,8 +1,8 @@
 // Whole runs of the real updater against stalled and refusing servers, bad
 // files left in Downloads, a read-only Downloads folder, an installer that
-// never ends and kills at bad moments. Each run ends in its specified outcome
-// and loses nothing: only the published installer ever runs, no confirm file
-// claims an incomplete download, nothing outside Downloads is written.
+// never ends and kills at bad moments. Each run either completes the update or
+// fails it, and loses nothing: only the published installer ever runs, no
+// confirm file claims an incomplete download, nothing outside Downloads is written.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
@@ -200,7 +200,7 @@ class RefusedResumeTest : public FaultMatrixTest, public ::testing::WithParamInt
 {
 };
 
-TEST_P(RefusedResumeTest, EndsInTheSpecifiedOutcome)
+TEST_P(RefusedResumeTest, NeverConfirmsNorInstallsThePartialFile)
 {
     const RefusedResume& fault = GetParam();
     FaultServer faults;
@@ -327,16 +327,15 @@ TEST_P(QuitDuringInstallTest, WaitsForTheInstallerAndLosesNothing)
     } else {
         updater->Signal(SIGINT);
     }
-    EXPECT_EQ(updater->Wait(2000), -1) << "the updater ended while its installer was running";
+    ASSERT_TRUE(WaitFor([&] { return Log().find(" Terminate UpdateManager") != std::string::npos; }, kRunTimeoutMs))
+        << "the quit never reached the update manager: " << Log();
     sXvfb->Screenshot(kScreenshots / ("updater-quit-while-installing-" + sku + ".png"));
-    // The silent run killed, the interactive retry hangs as well.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            KillHangingInstaller();
-            return updater->Wait(100) != -1 || updater->Ended();
-        },
-        kRunTimeoutMs));
-    EXPECT_EQ(updater->Wait(0), 0) << Log();
+    // Still there once the silent run is killed: the interactive retry comes, and hangs as well.
+    ASSERT_TRUE(KillHangingInstaller());
+    ASSERT_TRUE(WaitFor([&] { return InstallerHangs() && InstallerRuns().size() == 2; }, kRunTimeoutMs))
+        << "the updater ended while its installer was running: " << Log();
+    KillHangingInstaller();
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
     EXPECT_FALSE(fs::exists(mProductRecord)) << "quit before the update completed: no relaunch";
     EXPECT_EQ(DownloadsLeft(), (Lines{mInstallerName, mInstallerName + ".confirm"})) << "the verified download stays";
     ExpectNothingLost();

@@ -1,5 +1,7 @@
 #include "tests/integration/updater/UpdaterFixture.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
 #include <boost/filesystem/operations.hpp>
 
 namespace fs = boost::filesystem;
@@ -45,6 +47,28 @@ std::unique_ptr<RunningProgram> UpdaterFixture::StartUpdater(const std::string& 
     run.relaunch = {"\"" + mProduct.string() + "\"", "--mode", "fresh start"};
     run.environment = std::move(inEnvironment);
     return Start(std::move(run));
+}
+
+std::unique_ptr<RunningProgram> UpdaterFixture::StartCase(const std::string& inSku, const std::string& inServer,
+                                                          const std::string& inAffinity, Environment inEnvironment)
+{
+    return StartUpdater(inSku, inServer, std::move(inEnvironment), inAffinity);
+}
+
+std::vector<Lines> UpdaterFixture::InstallerCommands() const
+{
+    std::vector<Lines> commands;
+    for (const std::string& run : InstallerRuns()) {
+        Lines command;
+        boost::split(command, run, boost::is_any_of("|"));
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+void UpdaterFixture::ExpectNotRelaunched()
+{
+    EXPECT_FALSE(fs::exists(mProductRecord)) << TestSupport::ReadFile(mProductRecord);
 }
 
 Lines UpdaterFixture::ExpectedRelaunch(bool inFailed) const

@@ -3,7 +3,7 @@
 // arguments. Everything here runs on the test's own thread.
 #pragma once
 
-#include "tests/integration/updater/UpdaterRunFixture.h"
+#include "tests/integration/updater/OutcomeFixture.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -13,20 +13,32 @@
 
 namespace UpdaterTests {
 
-class UpdaterFixture : public UpdaterRunFixture
+class UpdaterFixture : public OutcomeFixture
 {
 protected:
-    static void SetUpTestSuite() { StartServers(false); }
+    static void SetUpTestSuite() { StartServers(true); }
     static void TearDownTestSuite() { StopServers(); }
     void SetUp() override;
 
     // An installer script padded to inSize bytes, so downloads take some time.
-    boost::filesystem::path MakeInstaller(const std::string& inName, std::size_t inSize = 0);
+    boost::filesystem::path MakeInstaller(const std::string& inName, std::size_t inSize = 0) override;
 
     std::unique_ptr<TestSupport::RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
                                                               Environment inEnvironment = {},
                                                               const std::string& inAffinity = "",
                                                               const std::vector<std::string>& inWrapper = {});
+
+    std::unique_ptr<TestSupport::RunningProgram> StartCase(const std::string& inSku, const std::string& inServer,
+                                                           const std::string& inAffinity,
+                                                           Environment inEnvironment) override;
+    std::string HostPath(const boost::filesystem::path& inPath) const override { return inPath.string(); }
+    std::vector<Lines> InstallerCommands() const override;
+    std::string DownloadedAs(const std::string& inName) const override { return (Downloads() / inName).string(); }
+    boost::filesystem::path DownloadsFolder() const override { return Downloads(); }
+    // The updater has ended: the product it replaced itself with has, too.
+    void ExpectRelaunched(bool inFailed) override { EXPECT_EQ(Relaunched(), ExpectedRelaunch(inFailed)); }
+    void ExpectNotRelaunched() override;
+    std::string ScreenshotName(const std::string& inWhat) const override { return "updater-" + inWhat + ".png"; }
 
     Lines Relaunched() const { return TestSupport::ReadLines(mProductRecord); }
     Lines InstallerRuns() const { return TestSupport::ReadLines(mInstallerRecord); }

@@ -65,33 +65,6 @@ fs::path UpdaterRunFixture::MakeZipPackage() const
     return package;
 }
 
-namespace {
-
-constexpr std::size_t kCutAt = 50000;
-constexpr std::size_t kResumeAt = kCutAt - 32768;
-
-} // namespace
-
-std::string UpdaterRunFixture::PublishCutThenResume(const std::string& inSku, const fs::path& inInstaller,
-                                                    FaultServer& ioFaults)
-{
-    const std::string content = TestSupport::ReadFile(inInstaller);
-    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
-    cut.sendBytes = kCutAt;
-    const std::string target = "/files/" + inSku + "/2.0.0/" + inInstaller.filename().string();
-    ioFaults.ProgramSequence(target, {cut, PartialReply(content, kResumeAt)});
-    return Publish(inSku, inInstaller, "", ioFaults.Url(""));
-}
-
-void UpdaterRunFixture::ExpectResumed(const FaultServer& inFaults)
-{
-    const Lines requests = inFaults.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
-    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(kResumeAt) + "-\r\n"), std::string::npos)
-        << requests[1];
-}
-
 std::unique_ptr<TestSupport::TempDir> UpdaterRunFixture::sServed;
 std::unique_ptr<NginxServer> UpdaterRunFixture::sNginx;
 std::unique_ptr<XvfbServer> UpdaterRunFixture::sXvfb;
@@ -117,12 +90,14 @@ void UpdaterRunFixture::StopServers()
 }
 
 std::string UpdaterRunFixture::Publish(const std::string& inSku, const fs::path& inInstaller,
-                                       const std::string& inFolder, const std::string& inBaseUrl)
+                                       const std::string& inFolder, const std::string& inBaseUrl,
+                                       const std::vector<Corvane::Publish::ReleaseComponent>& inComponents)
 {
     Release release;
     release.sku = inSku;
     release.version = "2.0.0";
     release.installer = inInstaller.string();
+    release.components = inComponents;
     release.outputFolder = (sServed->Path() / inFolder).string();
     const std::string served = sNginx->HttpUrl(inFolder.empty() ? "" : "/" + inFolder);
     release.baseUrl = inBaseUrl.empty() ? served : inBaseUrl;

@@ -10,6 +10,7 @@
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
+#include "tools/publish/Release.h"
 
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
@@ -58,15 +59,6 @@ protected:
     // A zip package "content-pack.zip" in the test's folder holding kPackedFile.
     boost::filesystem::path MakeZipPackage() const;
 
-    // Publishes inInstaller behind the fault server, which cuts the first
-    // answer after 50000 bytes and answers the resumed request; returns the
-    // server URL to give --server.
-    std::string PublishCutThenResume(const std::string& inSku, const boost::filesystem::path& inInstaller,
-                                     TestSupport::FaultServer& ioFaults);
-    // The fault server saw a whole request, then one resumed where the cut one
-    // ended less the 32768 bytes the downloader fetches again.
-    static void ExpectResumed(const TestSupport::FaultServer& inFaults);
-
     // Starts the suite's nginx (also over HTTPS with the test certificates
     // when inHttps) and X server.
     static void StartServers(bool inHttps);
@@ -74,7 +66,8 @@ protected:
 
     // Publishes a release below the served folder; returns the server URL to give --server.
     std::string Publish(const std::string& inSku, const boost::filesystem::path& inInstaller,
-                        const std::string& inFolder = "", const std::string& inBaseUrl = "");
+                        const std::string& inFolder = "", const std::string& inBaseUrl = "",
+                        const std::vector<Corvane::Publish::ReleaseComponent>& inComponents = {});
 
     // Output goes to output.txt in the test's folder.
     std::unique_ptr<TestSupport::RunningProgram> Start(UpdaterRun inRun);

@@ -1,5 +1,8 @@
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
+#include "tests/support/Capability.h"
+#include "updatemanager/src/download/FileChecksum.h"
+
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -23,6 +26,14 @@ const char* Setting(const char* inName)
 {
     const char* value = std::getenv(inName);
     return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The confirm file the updater writes for a verified download (exact form).
+std::string ConfirmText(const fs::path& inFile)
+{
+    return "{\n    \"size\": \"" + std::to_string(fs::file_size(inFile)) + "\",\n    \"checksum\": \"" +
+           Corvane::UpdateManager::ComputeFileChecksum(inFile) + "\",\n    \"extension\": \"" +
+           inFile.extension().string() + "\"\n}\n";
 }
 
 // The relaunch list after "--": a quoted path with spaces, an argument Windows
@@ -114,7 +125,7 @@ void WineUpdaterFixture::SetUp()
         if (Setting("UPDATER_WIN64_E2E_REQUIRED") != nullptr) {
             FAIL() << why;
         }
-        GTEST_SKIP() << why;
+        REQUIRE_CAPABILITY(sReady, why);
     }
     for (const auto& entry : fs::directory_iterator(Downloads())) {
         fs::remove_all(entry.path());
@@ -128,6 +139,12 @@ void WineUpdaterFixture::TearDown()
     if (sReady) {
         EndWineSession();
     }
+}
+
+bool WineUpdaterFixture::AwaitWineSessionEnd()
+{
+    return RunningProgram({"/usr/bin/env", "wineserver", "-w"}, {{"WINEPREFIX", sPrefix.string()}}, "/dev/null")
+               .Wait(kRunTimeoutMs) == 0;
 }
 
 void WineUpdaterFixture::EndWineSession()
@@ -150,7 +167,8 @@ fs::path WineUpdaterFixture::MakeInstaller(const std::string& inName, std::size_
 }
 
 std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::string& inSku, const std::string& inServer,
-                                                                 Environment inEnvironment)
+                                                                 Environment inEnvironment,
+                                                                 const std::string& inAffinity)
 {
     inEnvironment.insert(inEnvironment.end(),
                          {{"INSTALLER_RECORD", WindowsPath(mInstallerRecord)},
@@ -160,11 +178,51 @@ std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::stri
     run.command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(), (WindowsBuild() / "bin/updater.exe").string()};
     run.sku = inSku;
     run.server = inServer;
+    run.affinity = inAffinity;
     run.relaunch = {"\"" + WindowsPath(mProduct) + "\""};
     const Lines tail = RelaunchTail();
     run.relaunch.insert(run.relaunch.end(), tail.begin(), tail.end());
     run.environment = std::move(inEnvironment);
     return Start(std::move(run));
+}
+
+std::vector<Lines> WineUpdaterFixture::InstallerCommands() const
+{
+    std::vector<Lines> commands;
+    for (const pt::ptree& run : InstallerRuns()) {
+        commands.push_back(ArgumentsOf(run));
+    }
+    return commands;
+}
+
+void WineUpdaterFixture::ExpectRunsStartedAsLaunched(const fs::path& inPublished)
+{
+    for (const pt::ptree& run : InstallerRuns()) {
+        const Lines arguments = ArgumentsOf(run);
+        ASSERT_FALSE(arguments.empty());
+        Lines line{"\"" + arguments[0] + "\""};
+        line.insert(line.end(), arguments.begin() + 1, arguments.end());
+        EXPECT_EQ(run.get<std::string>("commandLine"), boost::algorithm::join(line, " "));
+        EXPECT_EQ(run.get<std::string>("program"), arguments[0]);
+        EXPECT_EQ(run.get<std::string>("folder"), WindowsPath(fs::current_path())) << "the updater's working folder";
+        EXPECT_EQ(run.get<std::string>("confirm"), ConfirmText(inPublished));
+    }
+}
+
+void WineUpdaterFixture::ExpectRelaunched(bool inFailed)
+{
+    ASSERT_TRUE(WaitForProduct()) << "the product was never started again: " << Log();
+    const Records runs = ProductRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].get<std::string>("commandLine"), ExpectedRelaunchLine(inFailed));
+    EXPECT_EQ(ArgumentsOf(runs[0]), ExpectedRelaunch(inFailed));
+    EXPECT_EQ(runs[0].get<std::string>("folder"), WindowsPath(fs::current_path())) << "the updater's working folder";
+}
+
+void WineUpdaterFixture::ExpectNotRelaunched()
+{
+    ASSERT_TRUE(AwaitWineSessionEnd()) << "the Wine session never ended";
+    EXPECT_TRUE(ProductRuns().empty());
 }
 
 bool WineUpdaterFixture::WaitForProduct() const

@@ -1,17 +1,19 @@
 // The Windows build of the updater (updater.exe) under Wine, in a Wine prefix
 // the tests share, against the suite's nginx: Windows programs stand in for
 // the installer and the product and record how Windows started them. The
-// tests are skipped when the Windows build or Wine is missing, unless
-// UPDATER_WIN64_E2E_REQUIRED is set. Everything here runs on the test's thread.
+// tests are skipped when the Windows build or Wine is missing, but fail then
+// under CI or when UPDATER_WIN64_E2E_REQUIRED is set. Everything here runs on
+// the test's thread.
 #pragma once
 
-#include "tests/integration/updater/UpdaterRunFixture.h"
+#include "tests/integration/updater/OutcomeFixture.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace UpdaterTests {
@@ -21,7 +23,7 @@ using Records = std::vector<boost::property_tree::ptree>;
 // The elements of a record's "arguments" list.
 Lines ArgumentsOf(const boost::property_tree::ptree& inRecord);
 
-class WineUpdaterFixture : public UpdaterRunFixture
+class WineUpdaterFixture : public OutcomeFixture
 {
 protected:
     static void SetUpTestSuite();
@@ -31,6 +33,8 @@ protected:
     // session of its own, on its own display.
     void TearDown() override;
     static void EndWineSession();
+    // Waits until every Windows process of the prefix has ended by itself; false when they never do.
+    static bool AwaitWineSessionEnd();
 
     // The Windows build's folder, from UPDATER_WIN64_BUILD or the build setting.
     static boost::filesystem::path WindowsBuild();
@@ -38,10 +42,32 @@ protected:
     static std::string WindowsPath(const boost::filesystem::path& inPath);
 
     // The test installer under another name, padded to inSize bytes.
-    boost::filesystem::path MakeInstaller(const std::string& inName, std::size_t inSize = 0);
+    boost::filesystem::path MakeInstaller(const std::string& inName, std::size_t inSize = 0) override;
 
     std::unique_ptr<TestSupport::RunningProgram> StartUpdater(const std::string& inSku, const std::string& inServer,
-                                                              Environment inEnvironment = {});
+                                                              Environment inEnvironment = {},
+                                                              const std::string& inAffinity = "");
+
+    std::unique_ptr<TestSupport::RunningProgram> StartCase(const std::string& inSku, const std::string& inServer,
+                                                           const std::string& inAffinity,
+                                                           Environment inEnvironment) override
+    {
+        return StartUpdater(inSku, inServer, std::move(inEnvironment), inAffinity);
+    }
+    std::string HostPath(const boost::filesystem::path& inPath) const override { return WindowsPath(inPath); }
+    std::vector<Lines> InstallerCommands() const override;
+    std::string DownloadedAs(const std::string& inName) const override { return WindowsDownloads(inName); }
+    boost::filesystem::path DownloadsFolder() const override { return Downloads(); }
+    // The product was started once more, as Windows splits its command line.
+    void ExpectRelaunched(bool inFailed) override;
+    // Once the Wine session has ended, a relaunched product would have recorded its run.
+    void ExpectNotRelaunched() override;
+    // Each run's command line, program, working folder and confirm file.
+    void ExpectRunsStartedAsLaunched(const boost::filesystem::path& inPublished) override;
+    std::string ScreenshotName(const std::string& inWhat) const override
+    {
+        return "wine-updater-" + inWhat + ".png";
+    }
 
     Records InstallerRuns() const { return ReadRecords(mInstallerRecord); }
     Records ProductRuns() const { return ReadRecords(mProductRecord); }
