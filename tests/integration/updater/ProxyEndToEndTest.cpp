@@ -38,6 +38,28 @@ bool AllFrom(const std::vector<std::string>& inAddresses, const std::string& inA
                                                [&](const std::string& inOne) { return inOne == inAddress; });
 }
 
+constexpr std::size_t kCutAt = 50000;
+constexpr std::size_t kResumeAt = kCutAt - 32768; // the downloader fetches its last 32 KiB again
+
+// The first answer for the installer is cut after kCutAt bytes; the resumed
+// request gets the rest.
+void ProgramCutThenResume(FaultServer& ioFaults, const std::string& inSku, const fs::path& inInstaller)
+{
+    const std::string content = TestSupport::ReadFile(inInstaller);
+    FaultServer::Reply cut = FaultServer::Make("200 OK", content);
+    cut.sendBytes = kCutAt;
+    ioFaults.ProgramSequence(InstallerPath(inSku), {cut, PartialReply(content, kResumeAt)});
+}
+
+void ExpectResumed(const FaultServer& inFaults)
+{
+    const std::vector<std::string> requests = inFaults.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(kResumeAt) + "-\r\n"), std::string::npos)
+        << requests[1];
+}
+
 std::size_t CountContaining(const std::vector<std::string>& inLines, const std::string& inText)
 {
     return static_cast<std::size_t>(std::count_if(inLines.begin(), inLines.end(), [&](const std::string& inLine) {
@@ -147,7 +169,9 @@ TEST_F(ProxyEndToEndTest, DownloadCutMidBodyIsResumedThroughTheProxy)
 {
     const std::string sku = "proxy-resume";
     FaultServer faults;
-    const std::string server = PublishCutThenResume(sku, MakeInstaller(sku + "-setup.exe", 120000), faults);
+    const fs::path installer = MakeInstaller(sku + "-setup.exe", 120000);
+    ProgramCutThenResume(faults, sku, installer);
+    const std::string server = Publish(sku, installer, "", faults.Url(""));
     auto updater = StartUpdater(sku, server, {{"http_proxy", sProxy->Url()}});
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
     ExpectResumed(faults);
