@@ -65,6 +65,7 @@ void InstallThread::WorkerLoop()
         // A full finished queue drops the report; the status still holds the outcome.
         mFinished.Push(installer);
     }
+    CLOG(kChannel, LogLevels::Info, "Stop install thread");
 }
 
 void InstallThread::RunCommand(Installer& ioInstaller)

@@ -35,19 +35,17 @@ bool WaitFor(const std::function<bool()>& inCondition)
     return true;
 }
 
-// The log of these tests, with the end of the worker's thread and the test's
+// The log of these tests, with the end of the worker's loop and the test's
 // own steps noted in one list, in the order they happened.
 class EventLog : public InstallTest::LogCapture
 {
 public:
-    // Called on the logging thread: the worker notes its start there, and a
-    // thread-local object of that thread notes its end as the thread exits.
+    // Called on the logging thread: the worker's last line notes its end.
     void WriteLine(const std::string& inLine) override
     {
         LogCapture::WriteLine(inLine);
-        if (inLine.find("| Start install thread") != std::string::npos) {
-            thread_local ThreadEnd end;
-            end.onEnd = [this] { Note("worker ended"); };
+        if (inLine.find("| Stop install thread") != std::string::npos) {
+            Note("worker ended");
         }
     }
 
@@ -64,16 +62,6 @@ public:
     }
 
 private:
-    struct ThreadEnd {
-        std::function<void()> onEnd;
-        ~ThreadEnd()
-        {
-            if (onEnd) {
-                onEnd();
-            }
-        }
-    };
-
     mutable std::mutex mEventsMutex;
     std::vector<std::string> mEvents;
 };
