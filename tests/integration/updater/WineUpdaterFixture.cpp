@@ -21,6 +21,7 @@ namespace UpdaterTests {
 namespace {
 
 constexpr int kPrefixTimeoutMs = 300000; // a first Wine prefix takes 10 to 60 s
+constexpr int kPrefixAttempts = 3;
 
 const char* Setting(const char* inName)
 {
@@ -87,7 +88,16 @@ bool WineUpdaterFixture::MakePrefix()
 {
     const char* prefix = Setting("UPDATER_WINE_E2E_PREFIX");
     sPrefix = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
-    if (RunWine({"cmd", "/c", "ver"}, kPrefixTimeoutMs) != 0) {
+    // A session starting while the last test's server still goes down can
+    // fail at once; a second try starts a server of its own.
+    bool started = false;
+    for (int attempt = 0; attempt < kPrefixAttempts && !started; ++attempt) {
+        if (attempt > 0) {
+            EndWineSession();
+        }
+        started = RunWine({"cmd", "/c", "ver"}, kPrefixTimeoutMs) == 0;
+    }
+    if (!started) {
         return false;
     }
     // Its session has no display; a window program started in it would find none.
@@ -120,8 +130,10 @@ void WineUpdaterFixture::SetUpTestSuite()
 void WineUpdaterFixture::SetUp()
 {
     if (!sReady) {
+        const fs::path setupLog = sPrefix.string() + "-setup.txt";
         const std::string why = "no Windows build with its test programs in " + WindowsBuild().string() +
-                                ", or no Wine, or no Wine prefix (see " + sPrefix.string() + "-setup.txt)";
+                                ", or no Wine, or no Wine prefix (" + setupLog.string() + ": " +
+                                (fs::exists(setupLog) ? TestSupport::ReadFile(setupLog) : "none") + ")";
         if (Setting("UPDATER_WIN64_E2E_REQUIRED") != nullptr) {
             FAIL() << why;
         }
