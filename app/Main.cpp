@@ -1,6 +1,9 @@
+#include "app/BuildTrust.h"
 #include "app/CommandLine.h"
 #include "app/JUCEUpdaterApplication.h"
 #include "platform/ProcessArguments.h"
+
+#include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE(Corvane::Updater::JUCEUpdaterApplication)
 
@@ -9,6 +12,11 @@ JUCE_CREATE_APPLICATION_DEFINE(Corvane::Updater::JUCEUpdaterApplication)
 int main(int argc, char* argv[])
 {
     Corvane::Platform::RecordMainArguments(argc, argv);
+    // The build settings are checked when the build is configured.
+    if (!Corvane::Updater::SetBuildTrust(UPDATER_TRUSTED_KEYS, UPDATER_SIGNATURE_THRESHOLD)) {
+        std::fputs("The trusted keys this program was built with are not valid.\n", stderr);
+        return 1;
+    }
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
 #if JUCE_WINDOWS
     juce::JUCEApplicationBase::main(); // JUCE takes no argument list on Windows

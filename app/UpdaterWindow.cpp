@@ -1,5 +1,6 @@
 #include "app/UpdaterWindow.h"
 
+#include "app/BuildTrust.h"
 #include "app/UpdaterSettings.h"
 #include "platform/PromptOwnerWindow.h"
 
@@ -45,6 +46,7 @@ UpdaterWindow::UpdaterWindow(const std::string& inSku, const std::string& inServ
     if (!inAffinity.empty()) {
         mManager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
     }
+    mManager.SetAnswerTrust(MakeAnswerTrust(inAffinity));
 }
 
 UpdaterWindow::~UpdaterWindow()

@@ -9,6 +9,8 @@
 #include "tests/support/Capability.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TestData.h"
+#include "tests/unit/updatemanager/trust/TrustTestSupport.h"
+#include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -327,3 +329,96 @@ TEST_F(EndToEndTest, AFailedInstallWaitsForTheUserWhoseInstallerRunCompletesTheU
     EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
               (std::vector<std::string>{(Downloads() / "refusing.exe").string()}));
 }
+
+namespace {
+
+// What a signed release says, and what the answer beside it says.
+struct SignedCase {
+    const char* name;
+    std::string entryVersion; // the unsigned entry's version; the manifest says 2.1.0
+    bool withSigned;
+    TrustFloor floor;
+    std::string refusal; // empty: the update completes
+};
+
+void PrintTo(const SignedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+const TrustTestSupport::TestSigningKey& Maker()
+{
+    static const TrustTestSupport::TestSigningKey key;
+    return key;
+}
+
+} // namespace
+
+// A build that trusts a key: the answer is checked before anything is
+// downloaded, and a refused one ends as a failed download.
+class SignedAnswerTest : public EndToEndTest, public ::testing::WithParamInterface<SignedCase>
+{
+protected:
+    void PublishSigned(const std::string& inSku, const SignedCase& inCase)
+    {
+        Publish(inSku);
+        const fs::path published = sSite->Root() / "files" / (inSku + ".exe");
+        const Checksums sums = ComputeFileChecksums(published);
+        const std::string size = std::to_string(FileSizeOrZero(published));
+        const std::string manifest =
+            "{\"format\":1,\"type\":\"soft\",\"sku\":\"" + inSku + "\",\"product_id\":\"\",\"platform\":\"windows\","
+            "\"version\":\"2.1.0\",\"issued\":\"2026-12-01T12:00:00Z\",\"expires\":\"2099-01-01T00:00:00Z\","
+            "\"installer\":{\"name\":\"" + inSku + ".exe\",\"size\":" + size + ",\"sha256\":\"" + sums.sha256 +
+            "\",\"md5\":\"" + sums.md5 + "\"},\"components\":[]}";
+        std::string members = "\"size\": " + size + ", \"checksum\": \"" + sums.md5 + "\", \"sha256\": \"" +
+                              sums.sha256 + "\"";
+        if (inCase.withSigned) {
+            members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&Maker()}));
+        }
+        Serve(inSku, {Entry(inSku, inCase.entryVersion, sSite->Url("/files/" + inSku + ".exe"), members)});
+    }
+
+    TrustStateStore Store() const { return TrustStateStore(mTemp.Path() / "state"); }
+};
+
+TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
+{
+    const SignedCase& signedCase = GetParam();
+    const std::string sku = std::string("signed-") + signedCase.name; // the site's log is the suite's
+    PublishSigned(sku, signedCase);
+    const TrustStateKey key{"soft", sku, ""};
+    Store().Save(key, signedCase.floor);
+    auto manager = Manager();
+    TrustedKeys keys;
+    keys.rawKeys.push_back(Maker().RawPublicKey());
+    manager->SetAnswerTrust(AnswerTrust(keys, Store(), ""));
+    UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
+
+    Run(driver);
+
+    EXPECT_TRUE(mDisplay.mEnded);
+    EXPECT_TRUE(driver.Relaunch());
+    const TrustFloor floor = Store().Load(key);
+    if (signedCase.refusal.empty()) {
+        EXPECT_TRUE(driver.UpdateSucceeded());
+        EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);
+        EXPECT_EQ(floor.issued, "2026-12-01T12:00:00Z");
+        EXPECT_EQ(floor.installedVersion, "2.1.0");
+        return;
+    }
+    EXPECT_FALSE(driver.UpdateSucceeded());
+    EXPECT_EQ(mDisplay.LastText(), "Update failed.");
+    EXPECT_EQ(mLog.Count("Refused the answer for " + sku + ": " + signedCase.refusal), 1u);
+    EXPECT_TRUE(sSite->RequestsFor("/files/" + sku + ".exe").empty());
+    EXPECT_TRUE(fs::is_empty(Downloads()));
+    EXPECT_FALSE(fs::exists(mRecordFile));
+    EXPECT_EQ(floor.issued, signedCase.floor.issued);
+    EXPECT_EQ(floor.installedVersion, signedCase.floor.installedVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignedAnswerTest,
+    ::testing::Values(SignedCase{"Signed", "2.1.0", true, {}, ""},
+                      SignedCase{"Unsigned", "2.1.0", false, {}, "unsigned"},
+                      SignedCase{"EntryDiffers", "2.2.0", true, {}, "version differs from the signed manifest"},
+                      SignedCase{"Replayed", "2.1.0", true, {"2026-12-02T00:00:00Z", ""},
+                                 "older than the last accepted answer"},
+                      SignedCase{"BelowInstalled", "2.1.0", true, {"", "3.0"}, "below the installed version 3.0"}),
+    [](const ::testing::TestParamInfo<SignedCase>& inInfo) { return std::string(inInfo.param.name); });

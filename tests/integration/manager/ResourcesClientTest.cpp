@@ -47,12 +47,13 @@ protected:
     void Request(const std::string& inType, const std::vector<std::string>& inSkus, const std::string& inPlatform = "windows",
                  const HeaderMap& inHeaders = {})
     {
-        ResourcesClient(sSite->Url(), inPlatform, inHeaders).RequestResources({{inType, inSkus}}, mProducts);
+        ResourcesClient(sSite->Url(), inPlatform, inHeaders, mTrust).RequestResources({{inType, inSkus}}, mProducts);
     }
 
     ProductDescription& Product(const std::string& inSku) { return mProducts[ProductKey{inSku, "soft"}]; }
 
     static std::unique_ptr<ResourcesSite> sSite;
+    AnswerTrust mTrust; // trusts no key
     ProductMap mProducts;
     LogCapture mLog;
 };
@@ -228,7 +229,8 @@ TEST(ResourcesClientFaultTest, NoResponseStopsLaterGroupsAndAnInterruptedBodyDoe
     ProductMap products;
     AddProduct(products, "A", "early");
     AddProduct(products, "B", "later");
-    const ResourcesClient client(faults.Url(""), "windows", {});
+    const AnswerTrust trust;
+    const ResourcesClient client(faults.Url(""), "windows", {}, trust);
     const RequestGroups groups = {{"early", {"A"}}, {"later", {"B"}}};
 
     FaultServer::Reply noResponse;

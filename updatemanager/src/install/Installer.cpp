@@ -32,6 +32,7 @@ Installer& Installer::operator=(const Installer& inOther)
     mKey = inOther.mKey;
     mInstallerUrl = inOther.mInstallerUrl;
     mInstallerChecksum = inOther.mInstallerChecksum;
+    mInstallerSha256 = inOther.mInstallerSha256;
     mInstallerPath = inOther.mInstallerPath;
     mUninstallerPath = inOther.mUninstallerPath;
     mDownloadedSize = inOther.mDownloadedSize;

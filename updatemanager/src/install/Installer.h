@@ -64,6 +64,8 @@ public:
     ProductKey mKey;
     std::string mInstallerUrl;
     std::string mInstallerChecksum;
+    // The file's SHA-256 when the server gave one: checked with the MD5 right before the run.
+    std::string mInstallerSha256;
     boost::filesystem::path mInstallerPath;
     boost::filesystem::path mUninstallerPath;
     std::uint64_t mDownloadedSize = 0;

@@ -12,6 +12,7 @@ namespace Corvane::UpdateManager {
 struct InstallerComponent {
     std::string url;
     std::string checksum; // expected MD5, lower-case hex; empty means no check
+    std::string sha256; // expected SHA-256, lower-case hex; empty means no check
     boost::filesystem::path path;
     // Own status: unknown, up-to-date, update needed, installer available,
     // install complete or error.

@@ -46,9 +46,14 @@ private:
     std::atomic<bool>& mBusy;
 };
 
-bool ChecksumDiffers(const std::string& inExpected, const fs::path& inPath)
+// The file is read once for both digests.
+bool ChecksumDiffers(const std::string& inMd5, const std::string& inSha256, const fs::path& inPath)
 {
-    return !inExpected.empty() && inExpected != ComputeFileChecksum(inPath);
+    if (inSha256.empty()) {
+        return !inMd5.empty() && inMd5 != ComputeFileChecksum(inPath);
+    }
+    const Checksums checksums = ComputeFileChecksums(inPath);
+    return checksums.sha256 != inSha256 || (!inMd5.empty() && checksums.md5 != inMd5);
 }
 
 } // namespace
@@ -77,7 +82,7 @@ void Installer::InstallMainFile()
         mProductStatus = ProductStatus::InstallError;
         return;
     }
-    if (ChecksumDiffers(mInstallerChecksum, mInstallerPath)) {
+    if (ChecksumDiffers(mInstallerChecksum, mInstallerSha256, mInstallerPath)) {
         // The status stays; the manager recomputes it when the installer comes back.
         CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
         mErrorText = "Checksum failed " + path + "\n";
@@ -160,7 +165,7 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             mProductStatus = ProductStatus::InstallError;
             return ComponentOutcome::Failure;
         }
-        if (ChecksumDiffers(ioComponent.checksum, ioComponent.path)) {
+        if (ChecksumDiffers(ioComponent.checksum, ioComponent.sha256, ioComponent.path)) {
             CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
             mErrorText = "Checksum failed " + path + "\n";
             return ComponentOutcome::Failure;

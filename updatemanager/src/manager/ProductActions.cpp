@@ -121,6 +121,12 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
         LogRefusedDownload(info, installer.Status());
         return false;
     }
+    // Nothing of a refused answer is downloaded.
+    if (!product.mRefusal.empty()) {
+        StopDownload(inKey);
+        installer.SetStatus(ProductStatus::DownloadError);
+        return false;
+    }
     // The computation never keeps "download error", so the failure is noted
     // before it: a failed download's files are deleted, not resumed.
     const bool failed = installer.Status() == ProductStatus::DownloadError;

@@ -9,6 +9,7 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include <sstream>
+#include <utility>
 
 namespace Corvane::UpdateManager {
 
@@ -90,8 +91,8 @@ bool GetJson(HttpClient& ioClient, const std::string& inUrl, Tree& outTree, cons
 }
 
 ResourcesClient::ResourcesClient(const std::string& inServerUrl, const std::string& inPlatform,
-                                 const HeaderMap& inHeaders)
-    : mServerUrl(inServerUrl), mPlatform(inPlatform), mHeaders(inHeaders)
+                                 const HeaderMap& inHeaders, const AnswerTrust& inTrust)
+    : mServerUrl(inServerUrl), mPlatform(inPlatform), mHeaders(inHeaders), mTrust(inTrust)
 {
 }
 
@@ -150,6 +151,18 @@ void ResourcesClient::ReadEntry(const Tree& inEntry, const std::string& inType, 
         return;
     }
     ProductDescription& description = found->second;
+    // A refused entry is not read: the product keeps what it knew and cannot be downloaded.
+    AnswerVerdict verdict = mTrust.Check(inType, description.mLocalInfo.sku, inEntry);
+    if (!verdict.accepted) {
+        description.mRefusal = verdict.refusal;
+        description.mManifest.reset();
+        return;
+    }
+    description.mRefusal.clear();
+    description.mManifest.reset();
+    if (mTrust.Enabled()) {
+        description.mManifest = std::move(verdict.manifest);
+    }
     if (!description.AddResourceServerInfo(inEntry)) {
         CLOG(kChannel, LogLevels::Warning, " Could not get product information for "
                                                << description.mLocalInfo.sku << ": invalid description data");

@@ -3,6 +3,7 @@
 #include "updatemanager/src/download/HttpClient.h"
 #include "updatemanager/src/product/ProductDescription.h"
 #include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -23,7 +24,9 @@ using RequestGroups = std::map<std::string, std::vector<std::string>>;
 class ResourcesClient
 {
 public:
-    ResourcesClient(const std::string& inServerUrl, const std::string& inPlatform, const HeaderMap& inHeaders);
+    // inTrust decides which answer entries are taken; it must outlive the client.
+    ResourcesClient(const std::string& inServerUrl, const std::string& inPlatform, const HeaderMap& inHeaders,
+                    const AnswerTrust& inTrust);
 
     // Results go into the products' descriptions; failures are logged.
     void RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const;
@@ -39,6 +42,7 @@ private:
     std::string mServerUrl;
     std::string mPlatform;
     HeaderMap mHeaders;
+    const AnswerTrust& mTrust;
 };
 
 // A server answer larger than this is refused rather than held in memory.

@@ -123,7 +123,7 @@ void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inIn
 
 void UpdateManager::RequestResources(const RequestGroups& inGroups)
 {
-    ResourcesClient(mServerUrl, mPlatform, mRequestHeaders).RequestResources(inGroups, mProducts);
+    ResourcesClient(mServerUrl, mPlatform, mRequestHeaders, mTrust).RequestResources(inGroups, mProducts);
 }
 
 ProductDescription& UpdateManager::GetProduct(const ProductKey& inKey)
@@ -138,10 +138,15 @@ ProductDescription& UpdateManager::GetProduct(const ProductKey& inKey)
 void UpdateManager::ComputeProductsStatus(ProductMap::iterator inBegin, ProductMap::iterator inEnd)
 {
     for (auto product = inBegin; product != inEnd; ++product) {
-        if (product->second.mInstaller.mInitialized) {
-            RefreshInstaller(product->second);
+        ProductDescription& description = product->second;
+        if (description.mInstaller.mInitialized) {
+            RefreshInstaller(description);
         } else {
-            InitializeInstaller(product->first, product->second);
+            InitializeInstaller(product->first, description);
+        }
+        // A refused answer ends as a failed download would.
+        if (!description.mRefusal.empty() && !IsWithInstallThread(description.mInstaller)) {
+            description.mInstaller.SetStatus(ProductStatus::DownloadError);
         }
     }
     LogProductsData();
@@ -154,6 +159,7 @@ void UpdateManager::InitializeInstaller(const ProductKey& inKey, ProductDescript
     installer.Init(inKey, ioProduct.mPermalink, ioProduct.mChecksum, GetDownloadPath(ioProduct.mPermalink),
                    SelectedUninstaller(ioProduct.mLocalInfo), ioProduct.mLocalInfo.version,
                    ioProduct.mLatestVersion);
+    installer.mInstallerSha256 = ioProduct.mSha256;
     installer.mSilent = false;
     ReadComponentsInfo(ioProduct);
     Notify(ProductChangedEvent{inKey});
@@ -171,6 +177,7 @@ void UpdateManager::RefreshInstaller(ProductDescription& ioProduct)
     if (moved && !KeepsInstallerFile(installer.Status())) {
         installer.mInstallerUrl = ioProduct.mPermalink;
         installer.mInstallerChecksum = ioProduct.mChecksum;
+        installer.mInstallerSha256 = ioProduct.mSha256;
         installer.mInstallerPath = installerPath;
     }
     installer.ComputeStatus(ioProduct.mLocalInfo.version, ioProduct.mLatestVersion);
@@ -200,6 +207,7 @@ void UpdateManager::ReadComponentsInfo(ProductDescription& ioProduct) const
         installer.AddComponent(component.permalink, component.checksum, GetDownloadPath(component.permalink),
                                installedHash, component.hash, foundInShared, component.kind, component.name,
                                component.version);
+        installer.mInstallComponents.back().sha256 = component.sha256;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Corvane::UpdateManager {
@@ -81,6 +82,8 @@ public:
     boost::filesystem::path GetDownloadPath(const std::string& inUrl) const;
     const boost::filesystem::path& DownloadFolder() const { return mDownloadFolder; }
     bool DefinitionLoaded() const { return mDefinitionLoaded; }
+    // Which answers are taken; set by the owner before the first product is added.
+    void SetAnswerTrust(AnswerTrust inTrust) { mTrust = std::move(inTrust); }
 
 private:
     using EventSource<ProductListChangedEvent>::Notify;
@@ -131,6 +134,7 @@ private:
     boost::filesystem::path mDownloadFolder;
     // Installers handed to the install thread and not yet handed back.
     std::set<const Installer*> mHandedOver;
+    AnswerTrust mTrust;
 };
 
 } // namespace Corvane::UpdateManager

@@ -174,6 +174,9 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
                                           << found->second.mLocalInfo.name
                                           << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
                                           << " complete with status " << ProductStatusName(outcome));
+    if (installed && found->second.mManifest) {
+        mTrust.NoteInstalled(key.type, key.sku, found->second.mManifest->version);
+    }
     Notify(ProductChangedEvent{key});
     RefreshProduct(key);
     found = mProducts.find(key);

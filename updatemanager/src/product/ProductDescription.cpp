@@ -4,6 +4,8 @@
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 #include "updatemanager/src/product/VersionNumber.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
+
 #include <iomanip>
 #include <sstream>
 
@@ -48,6 +50,7 @@ ResourceComponent ReadComponent(const Tree& inComponent)
     ResourceComponent component;
     component.name = inComponent.get<std::string>("name");
     component.checksum = inComponent.get<std::string>("checksum");
+    component.sha256 = boost::algorithm::to_lower_copy(inComponent.get<std::string>("sha256", ""));
     component.kind = inComponent.get<std::string>("kind");
     component.hash = inComponent.get<std::string>("hash");
     component.version = inComponent.get<std::string>("version", "");
@@ -94,6 +97,7 @@ bool ProductDescription::AddResourceServerInfo(const Tree& inEntry)
         }
         const std::uint64_t size = OptionalSize(inEntry);
         const std::string checksum = inEntry.get<std::string>("checksum", "");
+        const std::string sha256 = boost::algorithm::to_lower_copy(inEntry.get<std::string>("sha256", ""));
 
         mLocalInfo.name = name;
         mPermalink = permalink;
@@ -109,6 +113,7 @@ bool ProductDescription::AddResourceServerInfo(const Tree& inEntry)
         mIs64Bit = is64Bit;
         mSize = size;
         mChecksum = checksum;
+        mSha256 = sha256;
         const auto params = inEntry.get_child_optional("params");
         mParams = params ? *params : Tree();
         // Components come last: an error among them keeps the fields above.

@@ -4,11 +4,13 @@
 #include "updatemanager/src/install/Installer.h"
 #include "updatemanager/src/product/LocalProductInfo.h"
 #include "updatemanager/src/product/ResourceComponent.h"
+#include "updatemanager/src/trust/SignedManifest.h"
 
 #include <boost/property_tree/ptree.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,16 @@ public:
     std::string mFaqUrl;
     std::uint64_t mSize = 0;
     std::string mChecksum;
+    std::string mSha256; // empty when the server gave none
     std::string mBuyUrl;
     boost::property_tree::ptree mParams;
     std::vector<ResourceComponent> mComponents;
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;
+    // In a build that trusts keys: why the server's last answer was refused
+    // (empty when it was taken), and the signed manifest of the taken one.
+    std::string mRefusal;
+    std::optional<SignedManifest> mManifest;
 
 private:
     using Tree = boost::property_tree::ptree;

@@ -10,6 +10,7 @@ struct ResourceComponent {
     std::string name;
     std::string permalink; // download URL of the component file
     std::string checksum;
+    std::string sha256; // empty when the server gave none
     std::string hash;
     std::string version;
     std::string kind;

@@ -94,6 +94,10 @@ fs::path TrustStateStore::FileOf(const TrustStateKey& inKey) const
 
 TrustFloor TrustStateStore::Load(const TrustStateKey& inKey) const
 {
+    if (mFolder.empty()) {
+        CLOG(kChannel, LogLevels::Warning, "No folder for signed-answer state: no floor");
+        return {};
+    }
     const fs::path file = FileOf(inKey);
     boost::system::error_code error;
     if (!fs::exists(file, error)) {
@@ -111,6 +115,10 @@ TrustFloor TrustStateStore::Load(const TrustStateKey& inKey) const
 
 bool TrustStateStore::Save(const TrustStateKey& inKey, const TrustFloor& inFloor) const
 {
+    if (mFolder.empty()) {
+        CLOG(kChannel, LogLevels::Error, "Cannot write signed-answer state: no folder for it");
+        return false;
+    }
     const fs::path file = FileOf(inKey);
     const fs::path temporary = mFolder / fs::unique_path(file.filename().string() + ".%%%%%%%%.tmp");
     try {

@@ -29,6 +29,7 @@ public:
     // folder; empty when that cannot be named.
     static boost::filesystem::path DefaultFolder();
 
+    // With an empty folder nothing is read or written (logged).
     // The product's floor; an empty one, logged, when the file is missing or unreadable.
     TrustFloor Load(const TrustStateKey& inKey) const;
     // Replaces the product's file, making the folder if needed; false, logged, on failure.

@@ -147,6 +147,22 @@ TEST_F(InstallerExecutionTest, ChecksumMismatchRunsNothingAndLeavesTheStatus)
     EXPECT_EQ(mInstaller.Status(), ProductStatus::InstallComplete) << "a matching checksum runs the installer";
 }
 
+// A file swapped after its download: the MD5 may be forged, the SHA-256 decides.
+TEST_F(InstallerExecutionTest, Sha256MismatchRunsNothingEvenWithAMatchingMd5)
+{
+    WriteFakeInstaller(mSetup, mRecord, 0, 0);
+    mInstaller.mInstallerChecksum = ComputeFileChecksum(mSetup);
+    mInstaller.mInstallerSha256 = std::string(64, '0');
+    mInstaller.RunInstall();
+    EXPECT_EQ(mInstaller.mErrorText, "Checksum failed " + mSetup.string() + "\n");
+    EXPECT_EQ(Runs(), Lines());
+
+    mInstaller.mErrorText.clear();
+    mInstaller.mInstallerSha256 = ComputeFileSha256(mSetup);
+    mInstaller.RunInstall();
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::InstallComplete) << "matching digests run the installer";
+}
+
 TEST_F(InstallerExecutionTest, ZipPackageIsUnpackedIntoTheUnpackFolderOrBesideItself)
 {
     const fs::path package = mDir.Path() / "package.zip";

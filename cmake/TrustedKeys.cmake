@@ -1,0 +1,36 @@
+# Checks the signing build settings when the build is configured: each of the
+# ";"-separated trusted keys must be the strict base64 of a raw 32-byte
+# Ed25519 public key (43 digits, the last one with its two low bits clear,
+# then "="), and the threshold a whole number from 1 to the number of keys.
+function(updater_check_trusted_keys KEYS THRESHOLD)
+  set(count 0)
+  foreach(key IN LISTS KEYS)
+    if(key STREQUAL "")
+      continue()
+    endif()
+    if(NOT key MATCHES "^[A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/]+[AEIMQUYcgkosw048]=$")
+      message(FATAL_ERROR "UPDATER_TRUSTED_KEYS: \"${key}\" is not the base64 of a raw 32-byte Ed25519 public key")
+    endif()
+    string(LENGTH "${key}" length)
+    if(NOT length EQUAL 44)
+      message(FATAL_ERROR "UPDATER_TRUSTED_KEYS: \"${key}\" is not the base64 of a raw 32-byte Ed25519 public key")
+    endif()
+    math(EXPR count "${count} + 1")
+  endforeach()
+  if(NOT THRESHOLD MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "UPDATER_SIGNATURE_THRESHOLD: \"${THRESHOLD}\" is not a whole number from 1 up")
+  endif()
+  if(count GREATER 0 AND THRESHOLD GREATER count)
+    message(FATAL_ERROR "UPDATER_SIGNATURE_THRESHOLD: ${THRESHOLD} is more than the ${count} trusted keys")
+  endif()
+endfunction()
+
+# An updater program (a window program on Windows) trusting these keys.
+function(updater_add_program NAME KEYS THRESHOLD)
+  updater_check_trusted_keys("${KEYS}" "${THRESHOLD}")
+  add_executable(${NAME} WIN32 ${PROJECT_SOURCE_DIR}/app/Main.cpp)
+  target_compile_options(${NAME} PRIVATE ${UPDATER_WARNINGS})
+  target_compile_definitions(${NAME} PRIVATE
+      UPDATER_TRUSTED_KEYS="${KEYS}" UPDATER_SIGNATURE_THRESHOLD=${THRESHOLD})
+  target_link_libraries(${NAME} PRIVATE updater_app)
+endfunction()

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "updatemanager/src/trust/AnswerVerification.h"
+#include "updatemanager/src/trust/TrustStateStore.h"
+#include "updatemanager/src/trust/TrustedKeys.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// What a build trusts in resources answers. A build that trusts no key takes
+// every answer as it is; one that does checks each entry with VerifyAnswer
+// against the product's stored floor, logs a refusal on "update_manager" and
+// moves the floor up after an accepted answer and after an install.
+// Set up once by the owner before the first request; then only read. Calls
+// come on the manager's owner thread.
+class AnswerTrust
+{
+public:
+    AnswerTrust() = default;
+    // inAffinity names the product's state beside its type and sku.
+    AnswerTrust(TrustedKeys inKeys, TrustStateStore inStore, std::string inAffinity);
+
+    bool Enabled() const { return !mKeys.Empty(); }
+
+    // The verdict on the entry answered for the product asked by inSku; when
+    // refused, "Refused the answer for SKU: REASON" is logged, and when
+    // accepted its "issued" becomes the product's floor. Accepts everything
+    // when not Enabled().
+    AnswerVerdict Check(const std::string& inType, const std::string& inSku,
+                        const boost::property_tree::ptree& inEntry) const;
+    // Notes the version just installed through the updater as the product's floor.
+    void NoteInstalled(const std::string& inType, const std::string& inSku, const std::string& inVersion) const;
+
+private:
+    TrustStateKey KeyOf(const std::string& inType, const std::string& inSku) const;
+
+    TrustedKeys mKeys;
+    TrustStateStore mStore{boost::filesystem::path()};
+    std::string mAffinity;
+};
+
+} // namespace Corvane::UpdateManager
