@@ -11,11 +11,11 @@ namespace {
 
 using namespace Corvane::Publish;
 
-// The passphrase of encrypted keys, from the environment; never printed.
+// The passphrase of encrypted keys, from the environment (empty is none); never printed.
 std::optional<std::string> Passphrase()
 {
     const char* passphrase = std::getenv("UPDATER_SIGN_KEY_PASSPHRASE");
-    return passphrase ? std::optional<std::string>(passphrase) : std::nullopt;
+    return passphrase && *passphrase ? std::optional<std::string>(passphrase) : std::nullopt;
 }
 
 void PrintExpiry(const std::string& inExpiry, std::size_t inKeys)

@@ -60,7 +60,7 @@ protected:
         mRelease.version = "2.0.1";
         mRelease.installer = (mInput.Path() / "setup-2.0.exe").string();
         mRelease.releaseNotes = (mInput.Path() / "notes.html").string();
-        mRelease.components.push_back({"Effects", "fx", "abc123", "", (mInput.Path() / "fx.pack").string()});
+        mRelease.components.push_back({"Fx \"Pro\" \xC3\xBC", "fx", "abc123", "", (mInput.Path() / "fx.pack").string()});
         mRelease.baseUrl = "http://127.0.0.1:8080";
         mRelease.outputFolder = mOutput.Path().string();
         mPublicKeys = {NewKey("a.pem"), NewKey("b.pem")};
@@ -120,6 +120,7 @@ TEST_F(ReleaseSigningTest, ASignedTreeVerifiesUnderItsKeyOnly)
     EXPECT_EQ(accepted.manifest.installer.name, "setup-2.0.exe");
     ASSERT_EQ(accepted.manifest.components.size(), 1u);
     EXPECT_EQ(accepted.manifest.components[0].file.name, "fx.pack");
+    EXPECT_EQ(accepted.manifest.components[0].name, "Fx \"Pro\" \xC3\xBC");
     EXPECT_EQ(accepted.manifest.components[0].version, "");
 
     EXPECT_EQ(Verify({mPublicKeys[1]}, mNow).refusal, "too few trusted signatures");
