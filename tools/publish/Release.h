@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Release {
     std::string baseUrl; // where the output folder is served from
     std::string outputFolder;
     bool overwrite = false;
+    std::vector<std::string> signKeys; // PEM private key files; the entry is signed by each
+    std::optional<std::string> signKeyPassphrase; // for encrypted keys; never printed
+    int validDays = 90; // from now to the signed manifest's expiry
+    std::vector<std::string> expectedPublicKeys; // base64 raw keys the result must verify under
+    bool resign = false; // signs the published version again instead of publishing
 };
 
 } // namespace Corvane::Publish

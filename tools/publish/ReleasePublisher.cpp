@@ -1,13 +1,17 @@
 #include "tools/publish/ReleasePublisher.h"
 
+#include "tools/publish/AnswerFile.h"
+#include "tools/publish/EntrySigning.h"
+#include "tools/publish/PlainName.h"
+
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/product/VersionNumber.h"
+#include "updatemanager/src/trust/UtcTimeFormat.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace fs = boost::filesystem;
@@ -16,22 +20,6 @@ namespace pt = boost::property_tree;
 namespace Corvane::Publish {
 
 namespace {
-
-// Names that become path segments of the tree and of URLs: the resources
-// client sends them as they are, so they must need no escaping.
-bool IsPlainName(const std::string& inName)
-{
-    static const std::regex kPlain("[A-Za-z0-9_~+-][A-Za-z0-9._~+-]*");
-    return std::regex_match(inName, kPlain) && inName != "." && inName != "..";
-}
-
-void RequirePlain(const std::string& inWhat, const std::string& inName)
-{
-    if (!IsPlainName(inName)) {
-        throw PublishError(inWhat + " \"" + inName +
-                           "\" must be made of letters, digits and . _ ~ + - only, so that it needs no escaping in a URL");
-    }
-}
 
 pt::ptree Link(const std::string& inHref)
 {
@@ -48,10 +36,20 @@ std::string ReadText(const fs::path& inPath)
     return text.str();
 }
 
+// The installer's or a component's file members.
+void PutFile(pt::ptree& ioObject, const std::string& inFile, const std::string& inPermalink)
+{
+    const UpdateManager::Checksums sums = UpdateManager::ComputeFileChecksums(inFile);
+    ioObject.put("size", UpdateManager::FileSizeOrZero(inFile));
+    ioObject.put("checksum", sums.md5);
+    ioObject.put("sha256", sums.sha256);
+    ioObject.put("permalink", inPermalink);
+}
+
 } // namespace
 
-ReleasePublisher::ReleasePublisher(Release inRelease)
-    : mRelease(std::move(inRelease))
+ReleasePublisher::ReleasePublisher(Release inRelease, UpdateManager::UtcSeconds inNow)
+    : mRelease(std::move(inRelease)), mNow(inNow)
 {
     while (!mRelease.baseUrl.empty() && mRelease.baseUrl.back() == '/') {
         mRelease.baseUrl.pop_back();
@@ -63,9 +61,9 @@ fs::path ReleasePublisher::AnswerPath(const Release& inRelease)
     return fs::path(inRelease.outputFolder) / "api" / "resources" / inRelease.type / inRelease.sku / "windows" / "latest";
 }
 
-fs::path ReleasePublisher::ReleaseFolder() const
+fs::path ReleasePublisher::ReleaseFolder(const Release& inRelease)
 {
-    return fs::path(mRelease.outputFolder) / "files" / mRelease.sku / mRelease.version;
+    return fs::path(inRelease.outputFolder) / "files" / inRelease.sku / inRelease.version;
 }
 
 std::string ReleasePublisher::Permalink(const std::string& inFile) const
@@ -109,9 +107,15 @@ void ReleasePublisher::Check() const
             throw PublishError("The component \"" + component.file + "\" needs a name, a kind and a hash");
         }
     }
-    if (fs::exists(ReleaseFolder()) && !mRelease.overwrite) {
+    if (mRelease.validDays < 1) {
+        throw PublishError("--valid-days must be at least 1");
+    }
+    if (!mRelease.expectedPublicKeys.empty() && mRelease.signKeys.empty()) {
+        throw PublishError("--expect-public-key needs --sign-key: an unsigned release verifies under no key");
+    }
+    if (fs::exists(ReleaseFolder(mRelease)) && !mRelease.overwrite) {
         throw PublishError("Version " + mRelease.version + " of " + mRelease.sku + " is already published in \"" +
-                           ReleaseFolder().string() + "\"; give --overwrite to replace it");
+                           ReleaseFolder(mRelease).string() + "\"; give --overwrite to replace it");
     }
 }
 
@@ -126,9 +130,7 @@ pt::ptree ReleasePublisher::Components() const
         if (!component.version.empty()) {
             entry.put("version", component.version);
         }
-        entry.put("size", UpdateManager::FileSizeOrZero(component.file));
-        entry.put("checksum", UpdateManager::ComputeFileChecksum(component.file));
-        entry.put("permalink", Permalink(component.file));
+        PutFile(entry, component.file, Permalink(component.file));
         components.push_back({"", entry});
     }
     return components;
@@ -143,9 +145,7 @@ pt::ptree ReleasePublisher::Entry() const
     }
     entry.put("name", mRelease.name.empty() ? mRelease.sku : mRelease.name);
     entry.put("version", mRelease.version);
-    entry.put("permalink", Permalink(mRelease.installer));
-    entry.put("size", UpdateManager::FileSizeOrZero(mRelease.installer));
-    entry.put("checksum", UpdateManager::ComputeFileChecksum(mRelease.installer));
+    PutFile(entry, mRelease.installer, Permalink(mRelease.installer));
     // The client needs a product page; without one, the release's own folder serves.
     entry.put("resources_site_link", mRelease.productPage.empty() ? mRelease.baseUrl : mRelease.productPage);
     pt::ptree links;
@@ -170,8 +170,13 @@ pt::ptree ReleasePublisher::Entry() const
 
 pt::ptree ReleasePublisher::Answer() const
 {
+    return AnswerOf(Entry());
+}
+
+pt::ptree ReleasePublisher::AnswerOf(const pt::ptree& inEntry)
+{
     pt::ptree resources;
-    resources.push_back({"", Entry()});
+    resources.push_back({"", inEntry});
     pt::ptree answer;
     answer.add_child("resources", resources);
     return answer;
@@ -179,35 +184,29 @@ pt::ptree ReleasePublisher::Answer() const
 
 void ReleasePublisher::CopyFiles() const
 {
-    fs::create_directories(ReleaseFolder());
-    fs::copy_file(mRelease.installer, ReleaseFolder() / fs::path(mRelease.installer).filename(),
+    fs::create_directories(ReleaseFolder(mRelease));
+    fs::copy_file(mRelease.installer, ReleaseFolder(mRelease) / fs::path(mRelease.installer).filename(),
                   fs::copy_option::overwrite_if_exists);
     for (const ReleaseComponent& component : mRelease.components) {
-        fs::copy_file(component.file, ReleaseFolder() / fs::path(component.file).filename(),
+        fs::copy_file(component.file, ReleaseFolder(mRelease) / fs::path(component.file).filename(),
                       fs::copy_option::overwrite_if_exists);
     }
-}
-
-void ReleasePublisher::WriteJson(const fs::path& inPath, const pt::ptree& inTree)
-{
-    std::ostringstream json;
-    pt::write_json(json, inTree);
-    // The tree writes every value as text; sizes are numbers in the answer.
-    static const std::regex kSize("\"size\": \"([0-9]+)\"");
-    const std::string text = std::regex_replace(json.str(), kSize, "\"size\": $1");
-    fs::create_directories(inPath.parent_path());
-    const fs::path temporary = inPath.string() + ".tmp";
-    std::ofstream(temporary.string(), std::ios::binary | std::ios::trunc) << text;
-    fs::rename(temporary, inPath); // the answer changes in one step for a live server
 }
 
 fs::path ReleasePublisher::Publish()
 {
     Check();
+    const auto keys = LoadSigningKeys(mRelease);
+    pt::ptree entry = Entry();
+    if (!keys.empty()) {
+        mExpiry = UpdateManager::FormatUtcTime(SignEntry(entry, mRelease, keys, mNow).expiresTime);
+    }
+    const std::string text = AnswerText(AnswerOf(entry));
+    CheckExpectedKeys(text, mRelease, mNow);
     try {
         CopyFiles();
         const fs::path answer = AnswerPath(mRelease);
-        WriteJson(answer, Answer());
+        WriteAnswerFile(answer, text);
         return answer;
     } catch (const fs::filesystem_error& e) {
         throw PublishError(std::string("Cannot write the release: ") + e.what());

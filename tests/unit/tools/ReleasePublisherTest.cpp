@@ -55,11 +55,15 @@ TEST_F(ReleasePublisherTest, WritesTheAnswerAndCopiesTheFiles)
     EXPECT_EQ(entry.get<std::uint64_t>("size"), 1234u);
     EXPECT_EQ(entry.get<std::string>("checksum"),
               Corvane::UpdateManager::ComputeFileChecksum(mInput.Path() / "setup-2.0.exe"));
+    EXPECT_EQ(entry.get<std::string>("sha256"),
+              Corvane::UpdateManager::ComputeFileSha256(mInput.Path() / "setup-2.0.exe"));
+    EXPECT_EQ(entry.count("signed"), 0u);
     EXPECT_EQ(entry.get<std::string>("resources_site_link"), "http://127.0.0.1:8080");
     EXPECT_EQ(entry.get<std::string>("release_notes_html"), TestSupport::ReadFile(mInput.Path() / "notes.html"));
     const pt::ptree component = entry.get_child("components").front().second;
     EXPECT_EQ(component.get<std::string>("kind"), "fx");
     EXPECT_EQ(component.get<std::uint64_t>("size"), 15u);
+    EXPECT_EQ(component.get<std::string>("sha256"), Corvane::UpdateManager::ComputeFileSha256(mInput.Path() / "fx.pack"));
     EXPECT_EQ(component.get<std::string>("permalink"), "http://127.0.0.1:8080/files/myproduct/2.0.1/fx.pack");
 
     EXPECT_EQ(TestSupport::ReadFile(mOutput.Path() / "files/myproduct/2.0.1/setup-2.0.exe"), std::string(1234, 'i'));
