@@ -3,6 +3,8 @@
 #include "app/JUCEUpdaterApplication.h"
 #include "platform/ProcessArguments.h"
 
+#include "ProgramTrust.h" // the program's build settings
+
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE(Corvane::Updater::JUCEUpdaterApplication)

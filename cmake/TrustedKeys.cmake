@@ -28,9 +28,13 @@ endfunction()
 # An updater program (a window program on Windows) trusting these keys.
 function(updater_add_program NAME KEYS THRESHOLD)
   updater_check_trusted_keys("${KEYS}" "${THRESHOLD}")
+  # A header of the program's own: a ";" cannot pass through a compile definition.
+  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-settings)
+  file(CONFIGURE OUTPUT ${settings}/ProgramTrust.h CONTENT
+       "#pragma once\n#define UPDATER_TRUSTED_KEYS \"@KEYS@\"\n#define UPDATER_SIGNATURE_THRESHOLD @THRESHOLD@\n"
+       @ONLY)
   add_executable(${NAME} WIN32 ${PROJECT_SOURCE_DIR}/app/Main.cpp)
   target_compile_options(${NAME} PRIVATE ${UPDATER_WARNINGS})
-  target_compile_definitions(${NAME} PRIVATE
-      UPDATER_TRUSTED_KEYS="${KEYS}" UPDATER_SIGNATURE_THRESHOLD=${THRESHOLD})
+  target_include_directories(${NAME} PRIVATE ${settings})
   target_link_libraries(${NAME} PRIVATE updater_app)
 endfunction()

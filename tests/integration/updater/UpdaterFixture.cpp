@@ -40,7 +40,7 @@ std::unique_ptr<RunningProgram> UpdaterFixture::StartUpdater(const std::string& 
                           {"UPDATER_LOG", "file=" + LogPath().string() + ",level=info"}});
     UpdaterRun run;
     run.command = inWrapper;
-    run.command.push_back(UPDATER_BINARY_PATH);
+    run.command.push_back(mProgram);
     run.sku = inSku;
     run.server = inServer;
     run.affinity = inAffinity;

@@ -46,6 +46,7 @@ protected:
     boost::filesystem::path Downloads() const { return mHome.Path() / "Downloads"; }
     bool DownloadsEmpty() const;
 
+    std::string mProgram = UPDATER_BINARY_PATH; // the updater program the test runs
     boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.sh";
     boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.txt";
     boost::filesystem::path mProductRecord = mHome.Path() / "relaunched.txt";
