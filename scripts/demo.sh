@@ -7,7 +7,9 @@
 #   printing what happened and stops what it started.
 # Options: --no-build (use the existing build/), --keep (keep the demo folder),
 #   --windows (the Windows build, updater.exe, under Wine, with Windows
-#   programs as the sample product and its installer).
+#   programs as the sample product and its installer), --signed (Linux: a key
+#   made for the demo signs the release, an updater built to trust that key
+#   alone updates from it, then refuses a tampered answer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,14 +17,20 @@ root=$(pwd)
 build=1
 keep=0
 windows=0
+signed=0
 for option in "$@"; do
   case "$option" in
     --no-build) build=0 ;;
     --keep) keep=1 ;;
     --windows) windows=1 ;;
-    *) echo "usage: $0 [--no-build] [--keep] [--windows]" >&2; exit 2 ;;
+    --signed) signed=1 ;;
+    *) echo "usage: $0 [--no-build] [--keep] [--windows | --signed]" >&2; exit 2 ;;
   esac
 done
+if [ "$signed" = 1 ] && [ "$windows" = 1 ]; then
+  echo "--signed runs the Linux updater only" >&2
+  exit 2
+fi
 
 # Only what runs below: the publisher (a Linux program either way), and the
 # updater, or for --windows updater.exe with the Windows sample programs.
@@ -80,9 +88,22 @@ INSTALLER
 fi
 echo "<h3>Sample product 2.0.0</h3><p>Now with a real update.</p>" > "$demo/release/notes.html"
 
+updater_program=build/bin/updater
+sign_options=()
+if [ "$signed" = 1 ]; then
+  # The demo's own key, and an updater that trusts it alone (a program of its
+  # own: the shipped one never trusts a demo key).
+  public_key=$(build/bin/updater-publish --generate-key "$demo/demo-release-key.pem" 2>/dev/null)
+  source scripts/ccache-env.sh
+  cmake -S . -B build -DUPDATER_DEMO_TRUSTED_KEYS="$public_key" >/dev/null
+  cmake --build build --target updater-demo-signed >/dev/null
+  updater_program=build/bin/updater-demo-signed
+  sign_options=(--sign-key "$demo/demo-release-key.pem" --expect-public-key "$public_key")
+  echo "Demo signing key made; its public key $public_key is the only one $updater_program trusts."
+fi
 build/bin/updater-publish --sku sample-product --name "Sample Product" --version 2.0.0 \
   --installer "$demo/release/sample-product-setup-2.0.0.exe" --release-notes "$demo/release/notes.html" \
-  --base-url "$server" --out "$demo/www"
+  --base-url "$server" --out "$demo/www" "${sign_options[@]}"
 
 cat > "$demo/nginx.conf" <<CONF
 daemon off;
@@ -131,9 +152,12 @@ status=0
 if [ "$windows" = 1 ]; then
   run_windows_updater || status=$?
 else
-echo "Running: build/bin/updater --product-sku sample-product -- \"\\\"$demo/Sample Product/sample-product\\\"\" --from-updater"
-XDG_DOWNLOAD_DIR="$demo/Downloads" UPDATER_LOG="file=$demo/updater.log,level=info" \
-  build/bin/updater --product-sku sample-product -- "\"$demo/Sample Product/sample-product\"" --from-updater || status=$?
+run_updater() {
+  echo "Running: $updater_program --product-sku sample-product -- \"\\\"$demo/Sample Product/sample-product\\\"\" --from-updater"
+  XDG_DOWNLOAD_DIR="$demo/Downloads" XDG_STATE_HOME="$demo/state" UPDATER_LOG="file=$demo/updater.log,level=info" \
+    "$updater_program" --product-sku sample-product -- "\"$demo/Sample Product/sample-product\"" --from-updater
+}
+run_updater || status=$?
 fi
 echo
 [ -n "$shooter_pid" ] && { wait "$shooter_pid" 2>/dev/null || true; }
@@ -156,5 +180,28 @@ if [ "$status" -eq 0 ] && [ -f "$relaunched" ] && [ "$(cat "$demo/Sample Product
   echo "Update complete: the sample product was updated to 2.0.0 and started again."
 else
   echo "The update did not complete; see the log above."
+  exit 1
+fi
+[ "$signed" = 1 ] || exit 0
+
+# A man in the middle changes the answer beside its signed manifest: the
+# product is back at 1.0.0 and the answer now claims 2.0.1.
+echo
+echo "=== A tampered answer ==="
+echo "1.0.0" > "$demo/Sample Product/VERSION"
+rm -f "$relaunched" "$demo/installer.log"
+answer="$demo/www/api/resources/soft/sample-product/windows/latest"
+sed -i 's/"version": "2.0.0"/"version": "2.0.1"/' "$answer"
+status=0
+run_updater || status=$?
+refusal=$(grep -o 'Refused the answer for sample-product: .*' "$demo/updater.log" || true)
+echo "updater exit code:      $status"
+echo "installer ran:          $(cat "$demo/installer.log" 2>/dev/null || echo no)"
+echo "product relaunched:     $(cat "$relaunched" 2>/dev/null || echo no)"
+echo "log:                    ${refusal:-no refusal}"
+if [ -n "$refusal" ] && [ ! -f "$demo/installer.log" ] && grep -q -- "--disable-auto-update" "$relaunched" 2>/dev/null; then
+  echo "Tampered answer refused: nothing was downloaded or run, and the product was started with --disable-auto-update."
+else
+  echo "The tampered answer was not refused as it should be."
   exit 1
 fi
