@@ -271,6 +271,44 @@ TEST_F(BackgroundDownloaderTest, RefusedAnswerWithEndlessBodyEnds)
     EXPECT_EQ(fs::file_size(request.mDestination), 0u);
 }
 
+// A body without a length is read only up to the size the answer gave, and
+// any body when a signed manifest vouches for that size: one that goes on is
+// refused there, and nothing of it is kept.
+TEST_F(BackgroundDownloaderTest, BodyPassingItsAllowedSizeIsRefused)
+{
+    struct {
+        const char* name;
+        bool withLength;
+        bool exactSize;
+    } const cases[] = {{"endless, no length", false, false}, {"longer, signed size", true, true}};
+    for (const auto& c : cases) {
+        FaultServer faults;
+        FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(kFileSize + 70000), "", c.withLength);
+        reply.endless = !c.withLength;
+        DownloadRequest request = FaultRequest(faults, reply);
+        request.mExactSize = c.exactSize;
+        RunToEnd(request);
+        EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed) << c.name;
+        EXPECT_FALSE(fs::exists(request.mDestination)) << c.name;
+    }
+}
+
+// With a SHA-256 given, it decides with the MD5: either differing fails the download.
+TEST_F(BackgroundDownloaderTest, ASha256GivenMustMatchAsTheMd5Must)
+{
+    TestSupport::TempDir expected;
+    TestSupport::WriteFile(expected.Path() / "f", PatternBytes(kFileSize));
+    const std::string sha256 = Corvane::UpdateManager::ComputeFileSha256(expected.Path() / "f");
+    for (const std::string& given : {sha256, std::string(64, '0')}) {
+        DownloadRequest request = Request("/dl/setup.exe");
+        request.mExpectedSha256 = given;
+        fs::remove(request.mDestination);
+        RunToEnd(request);
+        EXPECT_EQ(mDownloader.mStatus, given == sha256 ? BackgroundDownloader::kComplete : BackgroundDownloader::kFailed)
+            << given;
+    }
+}
+
 struct WholeFileCase {
     const char* name;
     std::size_t served;

@@ -41,6 +41,9 @@ const std::vector<OutcomeCase>& OutcomeCases()
          {"", "bytes=67232-", "bytes=67232-", "bytes=67232-", "bytes=67232-", "bytes=67232-"}},
         {"RefusedWithEndlessBody", Answer::RefusedWithEndlessBody, "0", Ending::UpdateFailed, {},
          Relaunch::WithUpdatesOff, {kInstallerName}, {""}},
+        // Read only up to the size the answer gave, then refused and removed.
+        {"EndlessInstallerBody", Answer::EndlessInstallerBody, "0", Ending::UpdateFailed, {},
+         Relaunch::WithUpdatesOff, {}, {""}},
         // The whole file replaces the part on disk.
         {"WholeFileToARange", Answer::WholeFileToARange, "0", Ending::Updated, {S}, Relaunch::Plain, {},
          {"", "bytes=67232-"}},

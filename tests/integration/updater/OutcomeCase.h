@@ -25,6 +25,7 @@ enum class Answer {
     CutsThatKeepProgressing,  // seven cuts, each 50000 bytes further on
     CutsThatNeverGetFurther,  // cut after 100000 bytes; each resume fails or drops 20000 bytes in
     RefusedWithEndlessBody,   // 500 with a body that never ends, without Content-Length
+    EndlessInstallerBody,     // 200 for the installer, with a body that never ends, without Content-Length
     WholeFileToARange,        // cut after 100000 bytes; the Range is answered 200 with the whole file
     ForcedComponent,          // the release has a component whose hash is "force"
 };

@@ -78,6 +78,11 @@ std::vector<FaultServer::Reply> FaultReplies(Answer inAnswer, const std::string&
         refused.endless = true;
         return {refused};
     }
+    case Answer::EndlessInstallerBody: {
+        FaultServer::Reply endless = FaultServer::Make("200 OK", inContent, "", false);
+        endless.endless = true;
+        return {endless};
+    }
     case Answer::WholeFileToARange:
         return {Cut(whole, 100000), whole};
     default:

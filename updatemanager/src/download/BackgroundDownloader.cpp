@@ -225,10 +225,12 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             (index == -1 ? mExtension : mExtensions[static_cast<std::size_t>(index)]) =
                 mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
-            if (!inMsg.mExpectedChecksum.empty()) {
-                mStreamed.Begin(path, starting_position); // the part on disk comes first
+            if (!inMsg.mExpectedChecksum.empty() || !inMsg.mExpectedSha256.empty()) {
+                // The part on disk comes first.
+                mStreamed.Begin(path, starting_position, !inMsg.mExpectedSha256.empty());
             }
-            Transfer(output);
+            const bool capped = inMsg.mExactSize || mHttpClient.mContentLength == -1;
+            Transfer(output, capped ? inMsg.mExpectedSize : 0);
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");
             mStatus = kInterrupted;
@@ -243,6 +245,8 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         }
         if (mStatus == kRunning) {
             FinishTransfer(inMsg, path, ElapsedMs(started));
+        } else if (mStatus == kFailed && inMsg.mExpectedSize > 0 && mSize > inMsg.mExpectedSize) {
+            RemoveFileOrThrow(kChannel, path); // never verified: nothing of it is kept
         }
     } catch (const std::exception& e) {
         CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(inMsg.mUrl) << " to "
@@ -280,7 +284,7 @@ std::int64_t BackgroundDownloader::RestartAtZero(std::fstream& ioFile, const fs:
     return 0;
 }
 
-void BackgroundDownloader::Transfer(std::ostream& ioFile)
+void BackgroundDownloader::Transfer(std::ostream& ioFile, std::int64_t inLimit)
 {
     while (mHttpClient.HasBytesToRead()) {
         const std::int64_t chunk = mHttpClient.Read(ioFile);
@@ -291,6 +295,14 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile)
         }
         mProgress = mHttpClient.mProgressFraction.load();
         mSize = mHttpClient.mPosition.load();
+        // A body longer than allowed (one without a length may never end) is refused.
+        if (inLimit > 0 && mSize > inLimit) {
+            CLOG(kChannel, LogLevels::Error, "Download refused: the body passed the expected size " << inLimit);
+            mHttpClient.DropBody();
+            mStreamed.Abandon();
+            mStatus = kFailed;
+            break;
+        }
         mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
         if (mKeepRunning.exchange(1) == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
@@ -352,28 +364,39 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
         slot = &mComputedChecksums[static_cast<std::size_t>(inIndex)];
         slot->clear();
     }
-    if (inMsg.mExpectedChecksum.empty()) {
+    if (inMsg.mExpectedChecksum.empty() && inMsg.mExpectedSha256.empty()) {
         CLOG(kChannel, LogLevels::Warning, "No expected checksum for " << inPath.string() << ". Can't verify download.");
         return result;
     }
-    const std::string checksum = ChecksumOf(inPath);
+    const Checksums checksums = ChecksumsOf(inPath, !inMsg.mExpectedSha256.empty());
+    const std::string& checksum = checksums.md5;
     *slot = checksum;
-    if (checksum != inMsg.mExpectedChecksum) {
+    if (!inMsg.mExpectedChecksum.empty() && checksum != inMsg.mExpectedChecksum) {
         CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
                                                              << CLOG_VAR(inMsg.mExpectedChecksum));
+        result = kFailed;
+    }
+    if (!inMsg.mExpectedSha256.empty() && checksums.sha256 != inMsg.mExpectedSha256) {
+        CLOG(kChannel, LogLevels::Error, "Bad SHA-256 for " << inPath.string() << CLOG_VAR(checksums.sha256)
+                                                            << CLOG_VAR(inMsg.mExpectedSha256));
         result = kFailed;
     }
     return result;
 }
 
-// The streamed MD5 when the body covered the file exactly, else the file's.
-std::string BackgroundDownloader::ChecksumOf(const fs::path& inPath)
+// The streamed digests when the body covered the file exactly, else the file's.
+Checksums BackgroundDownloader::ChecksumsOf(const fs::path& inPath, bool inWithSha256)
 {
     boost::system::error_code error;
+    Checksums streamed;
     if (fs::is_regular_file(inPath, error)) {
-        mStreamedChecksum = mStreamed.Finish(static_cast<std::int64_t>(FileSizeOrZero(inPath)));
+        streamed = mStreamed.Finish(static_cast<std::int64_t>(FileSizeOrZero(inPath)));
     }
-    return mStreamedChecksum.empty() ? ComputeFileChecksum(inPath) : mStreamedChecksum;
+    mStreamedChecksum = streamed.md5;
+    if (streamed.md5.empty() || (inWithSha256 && streamed.sha256.empty())) {
+        return inWithSha256 ? ComputeFileChecksums(inPath) : Checksums{ComputeFileChecksum(inPath), ""};
+    }
+    return streamed;
 }
 
 void BackgroundDownloader::FailOrInterrupt()

@@ -84,13 +84,14 @@ private:
     std::int64_t ChooseStart(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
                              std::int64_t inFileSize);
     std::int64_t RestartAtZero(std::fstream& ioFile, const boost::filesystem::path& inPath);
-    void Transfer(std::ostream& ioFile);
+    // Reads the body into the file; a body passing inLimit (when above 0) fails the download.
+    void Transfer(std::ostream& ioFile, std::int64_t inLimit);
     void ForgetEarlierRun();
     void FinishTransfer(const DownloadRequest& inMsg, const boost::filesystem::path& inPath,
                         std::int64_t inElapsedMs);
     int VerifyDownload(const DownloadRequest& inMsg, const boost::filesystem::path& inPath, int inIndex);
     void FailOrInterrupt();
-    std::string ChecksumOf(const boost::filesystem::path& inPath);
+    Checksums ChecksumsOf(const boost::filesystem::path& inPath, bool inWithSha256);
 
     StreamedChecksum mStreamed; // the task's
 };

@@ -325,6 +325,14 @@ void HttpClient::UpdateProgressFraction()
     }
 }
 
+void HttpClient::DropBody()
+{
+    mResponseStream = nullptr;
+    if (mSession) {
+        mSession->reset();
+    }
+}
+
 void HttpClient::FailConnection()
 {
     mResult = kResultNoResponse;

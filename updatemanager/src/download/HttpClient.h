@@ -53,6 +53,9 @@ public:
     // Reads one chunk into the stream; returns its size, 0 when nothing came.
     std::int64_t Read(std::ostream& ioOutput);
 
+    // Leaves the rest of the body unread: the connection is closed, never reused.
+    void DropBody();
+
     // The session of the last request, kept for the next one to the same place.
     std::unique_ptr<::Poco::Net::HTTPClientSession> mSession;
     std::istream* mResponseStream = nullptr;

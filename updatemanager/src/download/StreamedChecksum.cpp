@@ -4,14 +4,18 @@
 
 namespace Corvane::UpdateManager {
 
-void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength)
+void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength, bool inWithSha256)
 {
-    mDigest.Reset();
+    if (inWithSha256 != mWithSha256) {
+        mDigest = std::make_unique<Md5Pipeline>(inWithSha256);
+        mWithSha256 = inWithSha256;
+    }
+    mDigest->Reset();
     mCovered = 0;
     mValid = inLength >= 0;
     if (inLength > 0) {
         std::ifstream in(inPath.string(), std::ios::binary);
-        mCovered = mDigest.UpdateFrom(in, inLength);
+        mCovered = mDigest->UpdateFrom(in, inLength);
         mValid = mCovered == inLength;
     }
 }
@@ -22,15 +26,15 @@ void StreamedChecksum::Add(std::int64_t inOffset, const char* inBytes, std::size
         mValid = false;
         return;
     }
-    mDigest.Update(inBytes, inLength);
+    mDigest->Update(inBytes, inLength);
     mCovered += static_cast<std::int64_t>(inLength);
 }
 
-std::string StreamedChecksum::Finish(std::int64_t inFileSize)
+Checksums StreamedChecksum::Finish(std::int64_t inFileSize)
 {
     const bool covered = mValid && mCovered == inFileSize;
     mValid = false;
-    return covered ? mDigest.FinishHex() : std::string();
+    return covered ? mDigest->Finish() : Checksums();
 }
 
 } // namespace Corvane::UpdateManager

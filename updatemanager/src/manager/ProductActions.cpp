@@ -18,6 +18,20 @@ namespace {
 
 const char* const kChannel = "update_manager";
 
+// The SHA-256 the server gave for the file at the URL; empty when none.
+std::string ExpectedSha256(const ProductDescription& inProduct, const std::string& inUrl)
+{
+    if (inUrl == inProduct.mInstaller.mInstallerUrl) {
+        return inProduct.mSha256;
+    }
+    for (const ResourceComponent& component : inProduct.mComponents) {
+        if (component.permalink == inUrl) {
+            return component.sha256;
+        }
+    }
+    return {};
+}
+
 // Statuses from which a download may start (a failed one only after its cancel).
 bool AcceptsDownload(ProductStatus inStatus)
 {
@@ -162,16 +176,21 @@ std::vector<DownloadRequest> UpdateManager::MakeRequests(ProductDescription& ioP
                                                          const std::string& inComponentKind,
                                                          const std::string& inComponentName) const
 {
+    std::vector<DownloadRequest> requests;
     if (inPatch) {
-        return MakePatchRequests(ioProduct);
+        requests = MakePatchRequests(ioProduct);
+    } else if (!inComponentName.empty()) {
+        requests = MakeComponentRequest(ioProduct, inComponentName, true);
+    } else if (!inComponentKind.empty()) {
+        requests = MakeComponentRequest(ioProduct, inComponentKind, false);
+    } else {
+        requests = MakeProductRequest(ioProduct);
     }
-    if (!inComponentName.empty()) {
-        return MakeComponentRequest(ioProduct, inComponentName, true);
+    for (DownloadRequest& request : requests) {
+        request.mExactSize = ioProduct.mManifest.has_value();
+        request.mExpectedSha256 = ExpectedSha256(ioProduct, request.mUrl);
     }
-    if (!inComponentKind.empty()) {
-        return MakeComponentRequest(ioProduct, inComponentKind, false);
-    }
-    return MakeProductRequest(ioProduct);
+    return requests;
 }
 
 std::vector<DownloadRequest> UpdateManager::MakeProductRequest(ProductDescription& ioProduct) const

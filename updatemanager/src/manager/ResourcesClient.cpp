@@ -38,9 +38,7 @@ bool ReadBody(HttpClient& ioClient, std::ostringstream& ioBody)
     while (ioClient.HasBytesToRead()) {
         ioClient.Read(ioBody);
         if (static_cast<std::size_t>(ioBody.tellp()) > kMaxJsonAnswerBytes) {
-            // The rest of the answer is left unread: close the session's connection.
-            ioClient.mResponseStream = nullptr;
-            ioClient.mSession->reset();
+            ioClient.DropBody();
             CLOG(kWeb, LogLevels::Error,
                  "Failed to get resources, response larger than " << kMaxJsonAnswerBytes << " bytes.");
             return false;
