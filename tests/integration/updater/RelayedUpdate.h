@@ -108,6 +108,9 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) {
+            return; // no servers to relay
+        }
         mRelay = std::make_unique<TestSupport::RewritingRelay>(this->sNginx->HttpUrl(""));
     }
 
