@@ -27,10 +27,13 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeCase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/RelayCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(integration_updater_wine PRIVATE publish test_support GTest::gtest_main)
 target_compile_definitions(integration_updater_wine PRIVATE
+    FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
     UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
     WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"

@@ -187,7 +187,7 @@ std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::stri
                           {"PRODUCT_RECORD", WindowsPath(mProductRecord)},
                           {"UPDATER_LOG", "file=" + WindowsPath(LogPath()) + ",level=info"}});
     UpdaterRun run;
-    run.command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(), (WindowsBuild() / "bin/updater.exe").string()};
+    run.command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(), (WindowsBuild() / "bin" / mProgram).string()};
     run.sku = inSku;
     run.server = inServer;
     run.affinity = inAffinity;

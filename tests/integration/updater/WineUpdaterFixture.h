@@ -87,6 +87,7 @@ protected:
 
     static boost::filesystem::path sPrefix;
     static std::string sUser;
+    std::string mProgram = "updater.exe"; // the updater program of the Windows build the test runs
     boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.exe";
     boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.json";
     boost::filesystem::path mProductRecord = mHome.Path() / "product-runs.json";
