@@ -279,17 +279,34 @@ TEST_F(BackgroundDownloaderTest, BodyPassingItsAllowedSizeIsRefused)
     struct {
         const char* name;
         bool withLength;
-        bool exactSize;
+        bool signedSize;
     } const cases[] = {{"endless, no length", false, false}, {"longer, signed size", true, true}};
     for (const auto& c : cases) {
         FaultServer faults;
         FaultServer::Reply reply = FaultServer::Make("200 OK", PatternBytes(kFileSize + 70000), "", c.withLength);
         reply.endless = !c.withLength;
         DownloadRequest request = FaultRequest(faults, reply);
-        request.mExactSize = c.exactSize;
+        request.mSigned = c.signedSize;
         RunToEnd(request);
         EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kFailed) << c.name;
         EXPECT_FALSE(fs::exists(request.mDestination)) << c.name;
+    }
+}
+
+// The server's Content-Disposition names what the file is, unless a signed
+// manifest vouches for its name: a ".zip" it forces is then ignored.
+TEST_F(BackgroundDownloaderTest, ASignedNameOutweighsTheServersContentDisposition)
+{
+    for (const bool isSigned : {false, true}) {
+        FaultServer faults;
+        const FaultServer::Reply reply = FaultServer::Make(
+            "200 OK", PatternBytes(kFileSize), "Content-Disposition: attachment; filename=\"setup.zip\"\r\n");
+        DownloadRequest request = FaultRequest(faults, reply);
+        request.mSigned = isSigned;
+        fs::remove(request.mDestination);
+        RunToEnd(request);
+        ASSERT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
+        EXPECT_EQ(mDownloader.mExtension, isSigned ? ".exe" : ".zip");
     }
 }
 

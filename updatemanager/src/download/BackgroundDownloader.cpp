@@ -223,13 +223,13 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         if (mHttpClient.mResponseOk) {
             const int index = mCurrentIndex;
             (index == -1 ? mExtension : mExtensions[static_cast<std::size_t>(index)]) =
-                mHttpClient.mFileExtension;
+                inMsg.mSigned ? path.extension().string() : mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
             if (!inMsg.mExpectedChecksum.empty() || !inMsg.mExpectedSha256.empty()) {
                 // The part on disk comes first.
                 mStreamed.Begin(path, starting_position, !inMsg.mExpectedSha256.empty());
             }
-            const bool capped = inMsg.mExactSize || mHttpClient.mContentLength == -1;
+            const bool capped = inMsg.mSigned || mHttpClient.mContentLength == -1;
             Transfer(output, capped ? inMsg.mExpectedSize : 0);
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");

@@ -187,7 +187,7 @@ std::vector<DownloadRequest> UpdateManager::MakeRequests(ProductDescription& ioP
         requests = MakeProductRequest(ioProduct);
     }
     for (DownloadRequest& request : requests) {
-        request.mExactSize = ioProduct.mManifest.has_value();
+        request.mSigned = ioProduct.mManifest.has_value();
         request.mExpectedSha256 = ExpectedSha256(ioProduct, request.mUrl);
     }
     return requests;
