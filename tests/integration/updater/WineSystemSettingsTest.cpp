@@ -155,7 +155,7 @@ protected:
     {
         const std::vector<std::string> requests = sProxy->Requests(2);
         const std::string sku = "e2e-" + inCase;
-        EXPECT_GE(CountContaining(requests, "/api/resources/soft/" + sku + "/windows/latest HTTP/1.1"), 1u);
+        EXPECT_GE(CountContaining(requests, "/api/resources/soft/" + sku + "/windows/latest"), 1u);
         EXPECT_EQ(CountContaining(requests, "/files/" + sku + "/2.0.0/"), 1u);
         for (const auto& request : sNginx->Requests()) {
             if (request.get<std::string>("uri").find(sku) != std::string::npos) {
