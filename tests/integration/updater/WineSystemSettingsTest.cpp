@@ -113,10 +113,14 @@ protected:
 
     static fs::path RootStoreTool() { return WindowsBuild() / "bin/test_root_store.exe"; }
 
+    // Tools run in a session without a display: it is ended before the updater starts.
     int RunRootStoreTool(const std::string& inAction)
     {
-        return RunWine({RootStoreTool().string(), inAction, WindowsPath(TestSupport::TestCertificates() / "ca.pem")},
-                       kToolTimeoutMs);
+        const int code = RunWine(
+            {RootStoreTool().string(), inAction, WindowsPath(TestSupport::TestCertificates() / "ca.pem")},
+            kToolTimeoutMs);
+        EndWineSession();
+        return code;
     }
 
     // Imports the lines (after the header) as a registry file of the prefix.
@@ -128,7 +132,9 @@ protected:
         }
         const fs::path file = mHome.Path() / "settings.reg";
         TestSupport::WriteFile(file, text);
-        return RunWine({"reg", "import", WindowsPath(file)}, kToolTimeoutMs) == 0;
+        const bool imported = RunWine({"reg", "import", WindowsPath(file)}, kToolTimeoutMs) == 0;
+        EndWineSession();
+        return imported;
     }
 
     // The user's Internet settings as the Control Panel leaves them: the named
