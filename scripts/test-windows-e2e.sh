@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/windows/install-packages.sh
-bash scripts/build-windows.sh updater updater_signed_test test_installer test_product
+bash scripts/build-windows.sh updater updater_signed_test test_installer test_product test_root_store
 bash scripts/build.sh integration_updater_wine
 cd build
 UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \

@@ -16,6 +16,10 @@ if(WIN32)
     target_compile_options(${fixture} PRIVATE ${UPDATER_WARNINGS})
     target_link_libraries(${fixture} PRIVATE windows_run_record)
   endforeach()
+  # Puts the test authority into the user's "ROOT" store and takes it out.
+  add_executable(test_root_store ${CMAKE_CURRENT_LIST_DIR}/fixtures/windows/RootStoreTool.cpp)
+  target_compile_options(test_root_store PRIVATE ${UPDATER_WARNINGS})
+  target_link_libraries(test_root_store PRIVATE crypt32)
   return()
 endif()
 
@@ -29,7 +33,8 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/RelayCases.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(integration_updater_wine PRIVATE publish test_support GTest::gtest_main)
 target_compile_definitions(integration_updater_wine PRIVATE

@@ -69,6 +69,10 @@ protected:
         return "wine-updater-" + inWhat + ".png";
     }
 
+    // Runs a program in the prefix (a Windows program's path, or one of Wine's
+    // own such as "reg"); its exit code.
+    static int RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs);
+
     Records InstallerRuns() const { return ReadRecords(mInstallerRecord); }
     Records ProductRuns() const { return ReadRecords(mProductRecord); }
     // Waits until the relaunched product has recorded its run; false when it never does.
@@ -95,7 +99,6 @@ protected:
 private:
     static Records ReadRecords(const boost::filesystem::path& inPath);
     static bool MakePrefix();
-    static int RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs);
     static bool sReady;
 };
 

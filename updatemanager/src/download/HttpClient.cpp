@@ -56,6 +56,13 @@ bool ReachedCleanEnd(std::istream& ioStream)
     return ioStream.eof() && !ioStream.bad();
 }
 
+// What a proxy script may see of the URL.
+std::string WithoutUserInfo(::Poco::URI inUri)
+{
+    inUri.setUserInfo("");
+    return inUri.toString();
+}
+
 std::string ProxyOf(const ProxyChoice& inChoice)
 {
     return inChoice.proxy ? inChoice.proxy->Address() : "direct";
@@ -107,7 +114,7 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     const ::Poco::URI uri(url);
     mFileExtension = ExtensionFromUri(uri);
 
-    mProxy = ProxySelector::FromEnvironment().Choose(secure ? "https" : "http", uri.getHost());
+    mProxy = ProxySelector::ForThisProcess().Choose(secure ? "https" : "http", uri.getHost(), WithoutUserInfo(uri));
     if (!mProxy.unusableVariable.empty()) {
         CLOG(kWeb, LogLevels::Warning, "Proxy in " << mProxy.unusableVariable << " cannot be used (only http:// proxies can)");
     }

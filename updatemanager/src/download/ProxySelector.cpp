@@ -1,7 +1,9 @@
 #include "updatemanager/src/download/ProxySelector.h"
 
 #include "platform/Environment.h"
+#include "updatemanager/src/download/CurrentUserProxySource.h"
 #include "updatemanager/src/download/NoProxyList.h"
+#include "updatemanager/src/download/SystemProxyChoice.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 
@@ -10,20 +12,31 @@
 
 namespace Corvane::UpdateManager {
 
-ProxySelector::ProxySelector(Lookup inLookup)
+namespace {
+
+// Every variable the environment's rules read.
+const char* const kVariables[] = {"no_proxy", "NO_PROXY", "http_proxy", "https_proxy",
+                                  "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+
+} // namespace
+
+ProxySelector::ProxySelector(Lookup inLookup, const SystemProxySource* inSystem)
     : mLookup(std::move(inLookup))
+    , mSystem(inSystem)
 {
 }
 
-ProxySelector ProxySelector::FromEnvironment()
+ProxySelector ProxySelector::ForThisProcess()
 {
-    return ProxySelector([](const std::string& inName) -> std::optional<std::string> {
-        std::string value;
-        if (!::Corvane::Platform::GetEnvironmentValueExactCase(inName, value)) {
-            return std::nullopt;
-        }
-        return value;
-    });
+    return ProxySelector(
+        [](const std::string& inName) -> std::optional<std::string> {
+            std::string value;
+            if (!::Corvane::Platform::GetEnvironmentValueExactCase(inName, value)) {
+                return std::nullopt;
+            }
+            return value;
+        },
+        &CurrentUserProxySource::Instance());
 }
 
 std::optional<std::string> ProxySelector::Value(const std::string& inName) const
@@ -35,7 +48,26 @@ std::optional<std::string> ProxySelector::Value(const std::string& inName) const
     return value;
 }
 
-ProxyChoice ProxySelector::Choose(const std::string& inScheme, const std::string& inHost) const
+bool ProxySelector::AnyVariableSet() const
+{
+    for (const char* name : kVariables) {
+        if (Value(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProxyChoice ProxySelector::Choose(const std::string& inScheme, const std::string& inHost,
+                                  const std::string& inUrl) const
+{
+    if (mSystem == nullptr || AnyVariableSet()) {
+        return ChooseFromEnvironment(inScheme, inHost);
+    }
+    return ChooseSystemProxy(*mSystem, inScheme, inHost, inUrl.empty() ? inScheme + "://" + inHost + "/" : inUrl);
+}
+
+ProxyChoice ProxySelector::ChooseFromEnvironment(const std::string& inScheme, const std::string& inHost) const
 {
     std::optional<std::string> noProxy = Value("no_proxy");
     if (!noProxy) {

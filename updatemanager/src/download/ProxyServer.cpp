@@ -6,13 +6,6 @@
 
 namespace Corvane::UpdateManager {
 
-namespace {
-
-// As curl: a proxy URL without a port means this one.
-constexpr std::uint16_t kDefaultProxyPort = 1080;
-
-} // namespace
-
 std::string ProxyServer::Address() const
 {
     const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -24,7 +17,7 @@ bool ProxyServer::operator==(const ProxyServer& inOther) const
     return host == inOther.host && port == inOther.port && user == inOther.user && password == inOther.password;
 }
 
-std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl)
+std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl, std::uint16_t inDefaultPort)
 {
     const std::string url = inUrl.find("://") == std::string::npos ? "http://" + inUrl : inUrl;
     ::Poco::URI uri;
@@ -38,7 +31,7 @@ std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl)
     }
     ProxyServer proxy;
     proxy.host = uri.getHost();
-    proxy.port = uri.getSpecifiedPort() != 0 ? uri.getSpecifiedPort() : kDefaultProxyPort;
+    proxy.port = uri.getSpecifiedPort() != 0 ? uri.getSpecifiedPort() : inDefaultPort;
     const std::string& userInfo = uri.getUserInfo();
     const std::size_t colon = userInfo.find(':');
     ::Poco::URI::decode(userInfo.substr(0, colon), proxy.user);

@@ -19,9 +19,12 @@ struct ProxyServer {
     bool operator==(const ProxyServer& inOther) const;
 };
 
+// As curl: a proxy URL without a port means this one.
+constexpr std::uint16_t kCurlProxyPort = 1080;
+
 // The proxy a proxy URL names: "[http://][user[:password]@]host[:port]",
-// port 1080 when none is given, user and password percent-decoded. Nothing
-// for an empty host, a bad port or a scheme other than http.
-std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl);
+// port inDefaultPort when none is given, user and password percent-decoded.
+// Nothing for an empty host, a bad port or a scheme other than http.
+std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl, std::uint16_t inDefaultPort = kCurlProxyPort);
 
 } // namespace Corvane::UpdateManager

@@ -109,9 +109,9 @@ TEST(ProxySelector, ProcessEnvironmentIsReadWithExactCase)
     ::setenv("HTTP_PROXY", "http://ignored:1", 1);
     std::string value;
     EXPECT_FALSE(Corvane::Platform::GetEnvironmentValueExactCase("http_proxy", value));
-    EXPECT_EQ(Outcome(ProxySelector::FromEnvironment().Choose("http", "h")), "direct");
+    EXPECT_EQ(Outcome(ProxySelector::ForThisProcess().Choose("http", "h")), "direct");
     ::setenv("http_proxy", "http://used:2", 1);
-    EXPECT_EQ(Outcome(ProxySelector::FromEnvironment().Choose("http", "h")), "used:2");
+    EXPECT_EQ(Outcome(ProxySelector::ForThisProcess().Choose("http", "h")), "used:2");
     ::unsetenv("http_proxy");
     ::unsetenv("HTTP_PROXY");
 }

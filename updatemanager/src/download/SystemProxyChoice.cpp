@@ -1,0 +1,46 @@
+#include "updatemanager/src/download/SystemProxyChoice.h"
+
+#include "updatemanager/src/download/BypassList.h"
+#include "updatemanager/src/download/SystemProxyList.h"
+
+namespace Corvane::UpdateManager {
+
+const char* const kSystemProxySetting = "the user's Internet settings";
+
+namespace {
+
+ProxyChoice FixedProxy(const Platform::SystemProxySettings& inSettings, const std::string& inScheme,
+                       const std::string& inHost)
+{
+    ProxyChoice choice;
+    if (BypassListMatches(inSettings.bypass, inHost)) {
+        return choice;
+    }
+    if (const std::optional<std::string> entry = ProxyEntryForScheme(inSettings.proxy, inScheme)) {
+        choice.proxy = ParseSystemProxy(*entry);
+        if (!choice.proxy) {
+            choice.unusableVariable = kSystemProxySetting;
+        }
+    }
+    return choice;
+}
+
+} // namespace
+
+ProxyChoice ChooseSystemProxy(const SystemProxySource& inSource, const std::string& inScheme,
+                              const std::string& inHost, const std::string& inUrl)
+{
+    const std::optional<Platform::SystemProxySettings> settings = inSource.Settings();
+    if (!settings) {
+        return {};
+    }
+    if (settings->autoDetect || !settings->autoConfigUrl.empty()) {
+        if (const std::optional<std::string> answer =
+                inSource.AutoProxyForUrl(inUrl, settings->autoDetect, settings->autoConfigUrl)) {
+            return ProxyChoice{FirstAutoProxy(*answer), {}};
+        }
+    }
+    return FixedProxy(*settings, inScheme, inHost);
+}
+
+} // namespace Corvane::UpdateManager

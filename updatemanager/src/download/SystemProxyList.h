@@ -1,0 +1,28 @@
+#pragma once
+
+#include "updatemanager/src/download/ProxyServer.h"
+
+#include <optional>
+#include <string>
+
+namespace Corvane::UpdateManager {
+
+// How the system writes proxies. Pure functions.
+
+// A proxy of the system's settings: "[http://]host[:port]", port 80 when none
+// is given. Nothing when it cannot be used.
+std::optional<ProxyServer> ParseSystemProxy(const std::string& inAddress);
+
+// The entry of a fixed proxy list that serves inScheme: the list is one
+// "host:port", or entries "scheme=host:port" separated by ';' or blanks; the
+// scheme's own entry wins, else the first entry without a scheme. Nothing
+// when no entry serves it (the request goes direct).
+std::optional<std::string> ProxyEntryForScheme(const std::string& inList, const std::string& inScheme);
+
+// The proxy an automatic configuration's answer names: entries separated by
+// ';', each "PROXY host:port", "DIRECT" or a bare "host:port" (as the system
+// passes the script's answer on), the first usable one taken. SOCKS and HTTPS
+// proxies are skipped. Nothing for direct.
+std::optional<ProxyServer> FirstAutoProxy(const std::string& inAnswer);
+
+} // namespace Corvane::UpdateManager
