@@ -73,6 +73,11 @@ void OpenAt(std::fstream& ioFile, const fs::path& inPath, std::int64_t inStart)
 
 } // namespace
 
+BackgroundDownloader::BackgroundDownloader()
+{
+    mHttpClient.mStopCheck = [this] { return StopAsked(); };
+}
+
 BackgroundDownloader::~BackgroundDownloader()
 {
     PauseAndWait();
@@ -226,9 +231,11 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
                 mHttpClient.mFileExtension;
             mProgress = mHttpClient.mProgressFraction.load();
             if (!inMsg.mExpectedChecksum.empty()) {
-                mStreamed.Begin(path, starting_position); // the part on disk comes first
+                mStreamed.Begin(path, starting_position, mHttpClient.mStopCheck); // the part on disk comes first
             }
             Transfer(output);
+        } else if (mHttpClient.mResult == HttpClient::kResultStopped) {
+            Pause();
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");
             mStatus = kInterrupted;
@@ -284,22 +291,25 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile)
 {
     while (mHttpClient.HasBytesToRead()) {
         const std::int64_t chunk = mHttpClient.Read(ioFile);
+        if (chunk > 0) {
+            mProgress = mHttpClient.mProgressFraction.load();
+            mSize = mHttpClient.mPosition.load();
+            mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
+        }
+        if (StopAsked()) {
+            Pause();
+            break;
+        }
         if (chunk == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download probably interrupted");
             mStatus = kInterrupted;
             break;
         }
-        mProgress = mHttpClient.mProgressFraction.load();
-        mSize = mHttpClient.mPosition.load();
-        mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
-        if (mKeepRunning.exchange(1) == 0) {
-            CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
-            mStatus = kPaused;
-            break;
-        }
     }
     if (mStatus == kRunning) {
-        if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
+        if (mHttpClient.mResult == HttpClient::kResultStopped) {
+            Pause();
+        } else if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
             CLOG(kChannel, LogLevels::Warning, "Download in progress, connection interrupted");
             mStatus = kInterrupted;
         } else if (mHttpClient.mResult != HttpClient::kResultComplete) {
@@ -315,6 +325,10 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
     CLOG(kChannel, LogLevels::Notice, "Download complete (" << inPath << ") " << inElapsedMs << " ms");
     const int index = mCurrentIndex;
     const int result = VerifyDownload(inMsg, inPath, index);
+    if (result == kPaused) {
+        Pause(); // the file stays as it is; the next start verifies it again
+        return;
+    }
     if (result == kComplete && index != -1) {
         if (index < static_cast<int>(mRequests.size()) - 1) {
             mStatus = kRunning;
@@ -357,6 +371,9 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
         return result;
     }
     const std::string checksum = ChecksumOf(inPath);
+    if (checksum.empty() && StopAsked()) {
+        return kPaused;
+    }
     *slot = checksum;
     if (checksum != inMsg.mExpectedChecksum) {
         CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
@@ -373,7 +390,15 @@ std::string BackgroundDownloader::ChecksumOf(const fs::path& inPath)
     if (fs::is_regular_file(inPath, error)) {
         mStreamedChecksum = mStreamed.Finish(static_cast<std::int64_t>(FileSizeOrZero(inPath)));
     }
-    return mStreamedChecksum.empty() ? ComputeFileChecksum(inPath) : mStreamedChecksum;
+    return mStreamedChecksum.empty() ? ComputeFileChecksum(inPath, mHttpClient.mStopCheck) : mStreamedChecksum;
+}
+
+// Ends the transfer as asked; the caller's next start may resume it.
+void BackgroundDownloader::Pause()
+{
+    mKeepRunning = 1;
+    CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
+    mStatus = kPaused;
 }
 
 void BackgroundDownloader::FailOrInterrupt()

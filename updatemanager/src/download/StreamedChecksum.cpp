@@ -4,14 +4,14 @@
 
 namespace Corvane::UpdateManager {
 
-void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength)
+void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength, const StopCheck& inStop)
 {
     mDigest.Reset();
     mCovered = 0;
     mValid = inLength >= 0;
     if (inLength > 0) {
         std::ifstream in(inPath.string(), std::ios::binary);
-        mCovered = mDigest.UpdateFrom(in, inLength);
+        mCovered = mDigest.UpdateFrom(in, inLength, inStop);
         mValid = mCovered == inLength;
     }
 }

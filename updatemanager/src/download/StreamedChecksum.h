@@ -18,8 +18,9 @@ namespace Corvane::UpdateManager {
 class StreamedChecksum
 {
 public:
-    // Starts again with the first inLength bytes of the file at inPath.
-    void Begin(const boost::filesystem::path& inPath, std::int64_t inLength);
+    // Starts again with the first inLength bytes of the file at inPath; a
+    // stop asked on the way leaves no result.
+    void Begin(const boost::filesystem::path& inPath, std::int64_t inLength, const StopCheck& inStop = {});
     // A chunk written at inOffset; one that does not follow the last leaves no result.
     void Add(std::int64_t inOffset, const char* inBytes, std::size_t inLength);
     // Nothing more can be trusted to have landed in the file.
