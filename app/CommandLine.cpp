@@ -5,6 +5,7 @@
 #include "platform/ProcessArguments.h"
 #include "platform/ProcessOverlay.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -114,6 +115,14 @@ int RelaunchProduct()
     CSingleton<CLog>::Instance();
     CSingleton<CLog>::Destroy();
     return 0;
+}
+
+void RelaunchProductAndExit()
+{
+    const int exitCode = RelaunchProduct();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 } // namespace Corvane::Updater
