@@ -3,6 +3,7 @@
 #include "common/CLog.h"
 #include "platform/Console.h"
 #include "platform/ProcessArguments.h"
+#include "platform/ProcessExit.h"
 #include "platform/ProcessOverlay.h"
 
 #include <cstdio>
@@ -122,7 +123,7 @@ void RelaunchProductAndExit()
     const int exitCode = RelaunchProduct();
     std::cout.flush();
     std::fflush(nullptr);
-    std::_Exit(exitCode);
+    Platform::EndProcessNow(exitCode);
 }
 
 } // namespace Corvane::Updater
