@@ -232,9 +232,18 @@ void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
     ASSERT_TRUE(WaitFor([&] { return !faults.Requests().empty(); }, kRunTimeoutMs))
         << "the download never started: " << Log();
 
-    ClickCloseButton();
-    const auto closed = std::chrono::steady_clock::now();
-    const int exitCode = updater->Wait(kQuitTimeoutMs);
+    // A window just mapped may not take input yet (Wine): a click that did not
+    // end the program within a few seconds is given again, and the time is
+    // taken from the click that did.
+    constexpr int kClicks = 5;
+    constexpr int kClickWaitMs = kQuitTimeoutMs / kClicks;
+    int exitCode = -1;
+    auto closed = std::chrono::steady_clock::now();
+    for (int click = 0; click < kClicks && !updater->Ended(); ++click) {
+        ClickCloseButton();
+        closed = std::chrono::steady_clock::now();
+        exitCode = updater->Wait(kClickWaitMs);
+    }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
     std::cout << "[ measured ] " << sku << ": the updater " << (updater->Ended() ? "ended " : "still ran ")
               << took.count() << " ms after the close" << std::endl;
