@@ -3,8 +3,10 @@
 #include "common/CLog.h"
 #include "platform/Console.h"
 #include "platform/ProcessArguments.h"
+#include "platform/ProcessExit.h"
 #include "platform/ProcessOverlay.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -114,6 +116,14 @@ int RelaunchProduct()
     CSingleton<CLog>::Instance();
     CSingleton<CLog>::Destroy();
     return 0;
+}
+
+void RelaunchProductAndExit()
+{
+    const int exitCode = RelaunchProduct();
+    std::cout.flush();
+    std::fflush(nullptr);
+    Platform::EndProcessNow(exitCode);
 }
 
 } // namespace Corvane::Updater

@@ -38,6 +38,11 @@ void RecordOutcome(bool inRelaunch, bool inUpdateSucceeded);
 // (1 when the product cannot be started).
 int RelaunchProduct();
 
+// RelaunchProduct, then the end of the process with its exit code, leaving
+// the window and everything else to the system: taking windows down can wait
+// on the window system, and nothing is left to do once the update has ended.
+[[noreturn]] void RelaunchProductAndExit();
+
 // The program to start for a relaunch element: one pair of surrounding quotes removed.
 std::string RelaunchExecutablePath(const std::string& inFirstElement);
 

@@ -43,13 +43,16 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     mWindow->Start();
 }
 
+// The engine ends first (its log ends with it), then the product starts, or
+// the process ends, with the window still on screen: under Wine each of the
+// window's drop shadows takes 2 s to go.
 void JUCEUpdaterApplication::shutdown()
 {
     if (mWindow != nullptr) {
         RecordOutcome(mWindow->Driver().Relaunch(), mWindow->Driver().UpdateSucceeded());
+        mWindow->EndUpdate();
     }
-    mWindow.reset();
-    juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr);
+    RelaunchProductAndExit();
 }
 
 } // namespace Corvane::Updater

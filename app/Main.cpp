@@ -9,7 +9,8 @@
 
 JUCE_CREATE_APPLICATION_DEFINE(Corvane::Updater::JUCEUpdaterApplication)
 
-// JUCE runs the application; the product is relaunched after JUCE has shut down.
+// JUCE runs the application, whose shutdown relaunches the product and ends
+// the process; the relaunch here serves only a JUCE main that ends otherwise.
 // main's arguments are kept for systems that cannot give the command line.
 int main(int argc, char* argv[])
 {

@@ -37,22 +37,35 @@ void UpdaterWindow::SecondaryWindow::closeButtonPressed()
     setVisible(false);
 }
 
+UpdaterWindow::Engine::Engine(const std::string& inServer, const UpdateManager::ProductKey& inKey,
+                              UpdateDisplay& ioDisplay)
+    : manager("", ServerOrDefault(inServer), {}), driver(manager, inKey, ioDisplay)
+{
+}
+
 UpdaterWindow::UpdaterWindow(const std::string& inSku, const std::string& inServer, const std::string& inAffinity)
     : DocumentWindow("Auto Update", juce::Colour(0xffd3d3d3), DocumentWindow::closeButton, true)
     , mPanel("main", [this] { LaunchInstaller(); }, [this] { closeButtonPressed(); })
-    , mManager("", ServerOrDefault(inServer), {})
-    , mDriver(mManager, UpdateManager::ProductKey{inSku, UpdateManager::kDefaultProductType}, *this)
+    , mEngine(std::make_unique<Engine>(
+          inServer, UpdateManager::ProductKey{inSku, UpdateManager::kDefaultProductType},
+          static_cast<UpdateDisplay&>(*this)))
 {
     if (!inAffinity.empty()) {
-        mManager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
+        mEngine->manager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
     }
     mManager.SetAnswerTrust(MakeAnswerTrust(inAffinity));
 }
 
 UpdaterWindow::~UpdaterWindow()
 {
-    Stop();
+    EndUpdate();
     clearContentComponent();
+}
+
+void UpdaterWindow::EndUpdate()
+{
+    Stop();
+    mEngine.reset();
 }
 
 void UpdaterWindow::Stop()
@@ -70,7 +83,8 @@ void UpdaterWindow::Start()
 {
     mPanel.setBounds(0, 0, kWidth, kHeight);
     setBackgroundColour(juce::Colour(0xfff7f7f7));
-    if (mDriver.Start(UpdatedProductInfo(mDriver.Key())) == UpdateDriver::StartResult::Abandoned) {
+    UpdateDriver& driver = mEngine->driver;
+    if (driver.Start(UpdatedProductInfo(driver.Key())) == UpdateDriver::StartResult::Abandoned) {
         EndProcess();
     }
     ShowWindow();
@@ -130,12 +144,16 @@ void UpdaterWindow::timerCallback()
     if (juce::ComponentPeer* peer = getPeer()) {
         peer->performAnyPendingRepaintsNow();
     }
-    mDriver.Tick();
+    if (mEngine != nullptr) {
+        mEngine->driver.Tick();
+    }
 }
 
 void UpdaterWindow::LaunchInstaller()
 {
-    mDriver.LaunchInstaller();
+    if (mEngine != nullptr) {
+        mEngine->driver.LaunchInstaller();
+    }
 }
 
 } // namespace Corvane::Updater

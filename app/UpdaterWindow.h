@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <string>
 
 namespace Corvane::Updater {
@@ -38,8 +39,11 @@ public:
     void timerCallback() override;
     void LaunchInstaller();
 
-    // The run's outcome, read at shutdown.
-    const UpdateDriver& Driver() const { return mDriver; }
+    // The run's outcome, read at shutdown before EndUpdate.
+    const UpdateDriver& Driver() const { return mEngine->driver; }
+    // Ends the update for good: stops the tick, then the manager, which joins
+    // the download task and the install thread. The window stays on screen.
+    void EndUpdate();
 
     UpdaterPanel mPanel;
     SecondaryWindow mLogWindow;
@@ -52,8 +56,13 @@ private:
     void YieldToInstaller() override;
     void ShowWindow();
 
-    UpdateManager::UpdateManager mManager;
-    UpdateDriver mDriver;
+    // The manager and its driver, which can end before the window does.
+    struct Engine {
+        Engine(const std::string& inServer, const UpdateManager::ProductKey& inKey, UpdateDisplay& ioDisplay);
+        UpdateManager::UpdateManager manager;
+        UpdateDriver driver;
+    };
+    std::unique_ptr<Engine> mEngine;
 };
 
 } // namespace Corvane::Updater

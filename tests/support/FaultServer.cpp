@@ -92,6 +92,10 @@ void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
             }
         }
     }
+    if (reply.silent) {
+        HoldUntilHangUp(ioClient);
+        return;
+    }
     const std::string body = reply.body.substr(0, reply.sendBytes);
     const std::string bytes = reply.head + "\r\n" + body;
     ioClient.sendBytes(bytes.data(), static_cast<int>(bytes.size()));

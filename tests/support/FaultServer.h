@@ -32,6 +32,7 @@ public:
         int stallMs = 0; // wait this long before closing, after sendBytes
         bool stallUntilHangUp = false; // after sendBytes, hold the connection until the client closes it
         bool endless = false; // after the body, send it again and again until the client goes away
+        bool silent = false; // send nothing at all, and hold the connection until the client closes it
     };
 
     FaultServer();

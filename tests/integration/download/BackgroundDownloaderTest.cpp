@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <iostream>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -325,6 +327,72 @@ TEST_F(BackgroundDownloaderTest, ASha256GivenMustMatchAsTheMd5Must)
             << given;
     }
 }
+
+// A pause reaches the task wherever the server holds it: waiting for the
+// answer, in the middle of the body, or draining a refused body. The task
+// ends paused at once (printed), long before the 60 s receive timeout, and
+// keeps what arrived.
+struct StallCase {
+    const char* name;
+    FaultServer::Reply reply;
+    std::uintmax_t kept; // bytes received before the stall, in the file after the pause
+};
+
+void PrintTo(const StallCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
+
+FaultServer::Reply Stalled(FaultServer::Reply inReply, std::size_t inSendBytes)
+{
+    inReply.sendBytes = inSendBytes;
+    inReply.stallUntilHangUp = true;
+    return inReply;
+}
+
+FaultServer::Reply Silent()
+{
+    FaultServer::Reply reply;
+    reply.silent = true;
+    return reply;
+}
+
+class BackgroundDownloaderStopTest : public BackgroundDownloaderTest, public ::testing::WithParamInterface<StallCase>
+{
+};
+
+TEST_P(BackgroundDownloaderStopTest, PauseEndsAStalledTransferAtOnce)
+{
+    FaultServer faults;
+    const DownloadRequest request = FaultRequest(faults, GetParam().reply);
+    mDownloader.StartDownload(request, true);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto reached = [&] {
+        return !faults.Requests().empty() && mDownloader.mSize >= static_cast<std::int64_t>(GetParam().kept);
+    };
+    while (!reached() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reached()) << "the transfer never got to the stall: " << mDownloader.mSize;
+
+    const auto asked = std::chrono::steady_clock::now();
+    auto pause = std::async(std::launch::async, [this] { mDownloader.PauseAndWait(); });
+    // Well below the receive timeout: a pause that waits for it fails here.
+    ASSERT_EQ(pause.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the pause waited for the server";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    std::cout << "[ measured ] " << GetParam().name << ": the pause took " << took.count() << " ms" << std::endl;
+    EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kPaused);
+    EXPECT_EQ(mDownloader.mKeepRunning, 1);
+    EXPECT_EQ(fs::file_size(request.mDestination), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundDownloaderStopTest, ::testing::Values(
+    StallCase{"NoAnswer", Silent(), 0},
+    // Whole chunks: a body of known length is read in chunks of 8192 bytes.
+    StallCase{"MidBody", Stalled(FaultServer::Make("200 OK", PatternBytes(kFileSize)), 6 * 8192), 6 * 8192},
+    StallCase{"RefusedBody", Stalled(FaultServer::Make("500 Internal Server Error", PatternBytes(4096)), 100), 0},
+    StallCase{"RefusedBodyWithoutLength",
+              Stalled(FaultServer::Make("500 Internal Server Error", PatternBytes(4096), "", false), 100), 0},
+    StallCase{"MidBodyWithoutLength",
+              Stalled(FaultServer::Make("200 OK", PatternBytes(kFileSize), "", false), 50000), 50000}),
+    [](const auto& inInfo) { return std::string(inInfo.param.name); });
 
 struct WholeFileCase {
     const char* name;

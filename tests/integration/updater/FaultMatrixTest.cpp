@@ -355,6 +355,22 @@ INSTANTIATE_TEST_SUITE_P(FaultMatrix, QuitDuringInstallTest, ::testing::Values(Q
                              return std::string(inInfo.param == QuitBy::CloseButton ? "CloseButton" : "Interrupt");
                          });
 
+// Closed while the server holds the download: the updater ends at once, not
+// after the receive timeout.
+class CloseDuringStallTest : public UpdaterFixture, public ::testing::WithParamInterface<Stall>
+{
+};
+
+TEST_P(CloseDuringStallTest, EndsAtOnceWithoutRelaunch)
+{
+    CloseWhileTheServerStalls(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultMatrix, CloseDuringStallTest, ::testing::Values(Stall::MidBody, Stall::RefusedBody),
+                         [](const auto& inInfo) {
+                             return std::string(inInfo.param == Stall::MidBody ? "MidBody" : "RefusedBody");
+                         });
+
 // kill -9 at several points of a run: what it leaves is consistent, and a
 // second run completes the update.
 enum class KillPoint { DuringDownload, AtTheConfirmFile, DuringInstall };

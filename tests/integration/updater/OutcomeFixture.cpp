@@ -7,6 +7,9 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
@@ -101,6 +104,17 @@ std::string RangeOf(const std::string& inRequestHead)
     return inRequestHead.substr(value, inRequestHead.find("\r\n", value) - value);
 }
 
+// When the file was last written, as a time point of the file clock.
+std::filesystem::file_time_type WrittenAt(const fs::path& inPath)
+{
+    return std::filesystem::last_write_time(std::filesystem::path(inPath.string()));
+}
+
+long long MillisecondsBetween(std::filesystem::file_time_type inFrom, std::filesystem::file_time_type inTo)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(inTo - inFrom).count();
+}
+
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
     return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
@@ -182,12 +196,67 @@ void OutcomeFixture::RunOutcomeCase(const OutcomeCase& inCase)
         ExpectNotRelaunched();
     } else {
         ExpectRelaunched(inCase.relaunch == Relaunch::WithUpdatesOff);
+        PrintRelaunchDelay(inCase);
     }
     ExpectLeft(inCase);
     ExpectAsked(inCase, sku, faults);
     if (inCase.answer != Answer::NoServer && inCase.answer != Answer::OverHttpsUntrusted) {
         ExpectAnswerAsked(sku, kAffinity);
     }
+}
+
+void OutcomeFixture::PrintRelaunchDelay(const OutcomeCase& inCase) const
+{
+    if (!fs::exists(ProductRecordFile())) {
+        return; // the relaunch check has failed already
+    }
+    const auto started = WrittenAt(ProductRecordFile());
+    std::cout << "[ measured ] " << inCase.name << ": the product started "
+              << MillisecondsBetween(WrittenAt(LogPath()), started) << " ms after the updater's last log line";
+    if (fs::exists(InstallerRecordFile())) {
+        std::cout << ", " << MillisecondsBetween(WrittenAt(InstallerRecordFile()), started)
+                  << " ms after the installer's last run recorded itself";
+    }
+    std::cout << std::endl;
+}
+
+void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
+{
+    const bool midBody = inStall == Stall::MidBody;
+    const std::string sku = midBody ? "close-mid-body" : "close-refused-body";
+    mPublished = MakeInstaller(sku + "-setup.exe", 200000);
+    const std::string content = TestSupport::ReadFile(mPublished);
+    FaultServer::Reply reply = midBody ? FaultServer::Make("200 OK", content)
+                                       : FaultServer::Make("500 Internal Server Error", std::string(4096, 'x'));
+    reply.sendBytes = midBody ? content.size() / 2 : 100;
+    reply.stallUntilHangUp = true;
+    FaultServer faults;
+    faults.Program("/files/" + sku + "/2.0.0/" + mPublished.filename().string(), reply);
+    const std::string server = Publish(sku, mPublished, "", faults.Url(""));
+    auto updater = StartCase(sku, server, "", {});
+    ASSERT_TRUE(WaitFor([&] { return !faults.Requests().empty(); }, kRunTimeoutMs))
+        << "the download never started: " << Log();
+
+    // A window just mapped may not take input yet (Wine): a click that did not
+    // end the program within a few seconds is given again, and the time is
+    // taken from the click that did.
+    constexpr int kClicks = 5;
+    constexpr int kClickWaitMs = kQuitTimeoutMs / kClicks;
+    int exitCode = -1;
+    auto closed = std::chrono::steady_clock::now();
+    for (int click = 0; click < kClicks && !updater->Ended(); ++click) {
+        ClickCloseButton();
+        closed = std::chrono::steady_clock::now();
+        exitCode = updater->Wait(kClickWaitMs);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+    std::cout << "[ measured ] " << sku << ": the updater " << (updater->Ended() ? "ended " : "still ran ")
+              << took.count() << " ms after the close" << std::endl;
+    ASSERT_TRUE(updater->Ended()) << "still running " << kQuitTimeoutMs << " ms after the close: " << Log();
+    EXPECT_EQ(exitCode, 0) << Log();
+    ExpectNotRelaunched();
+    EXPECT_TRUE(InstallerCommands().empty());
+    EXPECT_EQ(faults.Requests().size(), 1u);
 }
 
 // Screenshots on the slow update's way; the clicks of a failed install.

@@ -16,10 +16,22 @@
 
 namespace UpdaterTests {
 
+// Where the server holds the installer's download when the window is closed.
+enum class Stall {
+    MidBody,     // half the installer sent, then nothing
+    RefusedBody, // a 500 whose body stops after 100 bytes
+};
+
+// Long enough for a loaded machine, well below the 60 s receive timeout.
+constexpr int kQuitTimeoutMs = 20000;
+
 class OutcomeFixture : public UpdaterRunFixture
 {
 protected:
     void RunOutcomeCase(const OutcomeCase& inCase);
+    // Closes the window while the server holds the download: the updater
+    // ends at once (the time is printed), with exit code 0 and no relaunch.
+    void CloseWhileTheServerStalls(Stall inStall);
 
     // Sets the permalink of the sku's published release.
     void SetPermalink(const std::string& inSku, const std::string& inPermalink) const;
@@ -44,6 +56,9 @@ protected:
     // What else each installer run recorded of how it was started.
     virtual void ExpectRunsStartedAsLaunched(const boost::filesystem::path& /*inPublished*/) {}
     virtual std::string ScreenshotName(const std::string& inWhat) const = 0;
+    // The files the product and the installer write on each run.
+    virtual boost::filesystem::path ProductRecordFile() const = 0;
+    virtual boost::filesystem::path InstallerRecordFile() const = 0;
 
 private:
     // Publishes the case's release and programs ioFaults; returns the server URL.
@@ -55,6 +70,9 @@ private:
     void ExpectAsked(const OutcomeCase& inCase, const std::string& inSku,
                      const TestSupport::FaultServer& inFaults) const;
     void ExpectAnswerAsked(const std::string& inSku, const std::string& inAffinity) const;
+    // Prints how long after the updater's last log line, and after the
+    // installer's run, the relaunched product started (the files' times).
+    void PrintRelaunchDelay(const OutcomeCase& inCase) const;
 
     boost::filesystem::path mPublished;
 };

@@ -38,6 +38,8 @@ protected:
     // The updater has ended: the product it replaced itself with has, too.
     void ExpectRelaunched(bool inFailed) override { EXPECT_EQ(Relaunched(), ExpectedRelaunch(inFailed)); }
     void ExpectNotRelaunched() override;
+    boost::filesystem::path ProductRecordFile() const override { return mProductRecord; }
+    boost::filesystem::path InstallerRecordFile() const override { return mInstallerRecord; }
     std::string ScreenshotName(const std::string& inWhat) const override { return "updater-" + inWhat + ".png"; }
 
     Lines Relaunched() const { return TestSupport::ReadLines(mProductRecord); }

@@ -64,6 +64,8 @@ protected:
     void ExpectNotRelaunched() override;
     // Each run's command line, program, working folder and confirm file.
     void ExpectRunsStartedAsLaunched(const boost::filesystem::path& inPublished) override;
+    boost::filesystem::path ProductRecordFile() const override { return mProductRecord; }
+    boost::filesystem::path InstallerRecordFile() const override { return mInstallerRecord; }
     std::string ScreenshotName(const std::string& inWhat) const override
     {
         return "wine-updater-" + inWhat + ".png";

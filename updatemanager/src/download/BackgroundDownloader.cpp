@@ -73,6 +73,11 @@ void OpenAt(std::fstream& ioFile, const fs::path& inPath, std::int64_t inStart)
 
 } // namespace
 
+BackgroundDownloader::BackgroundDownloader()
+{
+    mHttpClient.mStopCheck = [this] { return StopAsked(); };
+}
+
 BackgroundDownloader::~BackgroundDownloader()
 {
     PauseAndWait();
@@ -227,10 +232,12 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             mProgress = mHttpClient.mProgressFraction.load();
             if (!inMsg.mExpectedChecksum.empty() || !inMsg.mExpectedSha256.empty()) {
                 // The part on disk comes first.
-                mStreamed.Begin(path, starting_position, !inMsg.mExpectedSha256.empty());
+                mStreamed.Begin(path, starting_position, !inMsg.mExpectedSha256.empty(), mHttpClient.mStopCheck);
             }
             const bool capped = inMsg.mSigned || mHttpClient.mContentLength == -1;
             Transfer(output, capped ? inMsg.mExpectedSize : 0);
+        } else if (mHttpClient.mResult == HttpClient::kResultStopped) {
+            Pause();
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Warning, "Download connection failed");
             mStatus = kInterrupted;
@@ -288,30 +295,33 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile, std::int64_t inLimit)
 {
     while (mHttpClient.HasBytesToRead()) {
         const std::int64_t chunk = mHttpClient.Read(ioFile);
+        if (chunk > 0) {
+            mProgress = mHttpClient.mProgressFraction.load();
+            mSize = mHttpClient.mPosition.load();
+            // A body longer than allowed (one without a length may never end) is refused.
+            if (inLimit > 0 && mSize > inLimit) {
+                CLOG(kChannel, LogLevels::Error, "Download refused: the body passed the expected size " << inLimit);
+                mHttpClient.DropBody();
+                mStreamed.Abandon();
+                mStatus = kFailed;
+                break;
+            }
+            mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
+        }
+        if (StopAsked()) {
+            Pause();
+            break;
+        }
         if (chunk == 0) {
             CLOG(kChannel, LogLevels::Warning, "Download probably interrupted");
             mStatus = kInterrupted;
             break;
         }
-        mProgress = mHttpClient.mProgressFraction.load();
-        mSize = mHttpClient.mPosition.load();
-        // A body longer than allowed (one without a length may never end) is refused.
-        if (inLimit > 0 && mSize > inLimit) {
-            CLOG(kChannel, LogLevels::Error, "Download refused: the body passed the expected size " << inLimit);
-            mHttpClient.DropBody();
-            mStreamed.Abandon();
-            mStatus = kFailed;
-            break;
-        }
-        mStreamed.Add(mSize - chunk, mHttpClient.mBuffer, static_cast<std::size_t>(chunk));
-        if (mKeepRunning.exchange(1) == 0) {
-            CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
-            mStatus = kPaused;
-            break;
-        }
     }
     if (mStatus == kRunning) {
-        if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
+        if (mHttpClient.mResult == HttpClient::kResultStopped) {
+            Pause();
+        } else if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
             CLOG(kChannel, LogLevels::Warning, "Download in progress, connection interrupted");
             mStatus = kInterrupted;
         } else if (mHttpClient.mResult != HttpClient::kResultComplete) {
@@ -327,6 +337,10 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
     CLOG(kChannel, LogLevels::Notice, "Download complete (" << inPath << ") " << inElapsedMs << " ms");
     const int index = mCurrentIndex;
     const int result = VerifyDownload(inMsg, inPath, index);
+    if (result == kPaused) {
+        Pause(); // the file stays as it is; the next start verifies it again
+        return;
+    }
     if (result == kComplete && index != -1) {
         if (index < static_cast<int>(mRequests.size()) - 1) {
             mStatus = kRunning;
@@ -370,6 +384,9 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
     }
     const Checksums checksums = ChecksumsOf(inPath, !inMsg.mExpectedSha256.empty());
     const std::string& checksum = checksums.md5;
+    if (checksum.empty() && StopAsked()) {
+        return kPaused;
+    }
     *slot = checksum;
     if (!inMsg.mExpectedChecksum.empty() && checksum != inMsg.mExpectedChecksum) {
         CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
@@ -393,10 +410,21 @@ Checksums BackgroundDownloader::ChecksumsOf(const fs::path& inPath, bool inWithS
         streamed = mStreamed.Finish(static_cast<std::int64_t>(FileSizeOrZero(inPath)));
     }
     mStreamedChecksum = streamed.md5;
-    if (streamed.md5.empty() || (inWithSha256 && streamed.sha256.empty())) {
-        return inWithSha256 ? ComputeFileChecksums(inPath) : Checksums{ComputeFileChecksum(inPath), ""};
+    if (!streamed.md5.empty() && (!inWithSha256 || !streamed.sha256.empty())) {
+        return streamed;
     }
-    return streamed;
+    if (inWithSha256) {
+        return ComputeFileChecksums(inPath, mHttpClient.mStopCheck);
+    }
+    return Checksums{ComputeFileChecksum(inPath, mHttpClient.mStopCheck), ""};
+}
+
+// Ends the transfer as asked; the caller's next start may resume it.
+void BackgroundDownloader::Pause()
+{
+    mKeepRunning = 1;
+    CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
+    mStatus = kPaused;
 }
 
 void BackgroundDownloader::FailOrInterrupt()

@@ -41,7 +41,7 @@ public:
     // no more than this on disk counts as failed rather than interrupted.
     static constexpr std::int64_t kResumeOverlap = 32768;
 
-    BackgroundDownloader() = default;
+    BackgroundDownloader();
     ~BackgroundDownloader();
 
     BackgroundDownloader(const BackgroundDownloader&) = delete;
@@ -51,8 +51,10 @@ public:
     void StartDownload(const DownloadRequest& inRequest, bool inSingle);
     void StartComponentDownloads(const std::vector<DownloadRequest>& inRequests);
 
-    // Asks a running transfer to stop after its current chunk and waits for
-    // the task to end; the partial file stays.
+    // Asks a running transfer to stop and waits for the task to end; the
+    // partial file stays. The task sees the request within a quarter second
+    // wherever it is (waiting for the server, reading, hashing), except in
+    // the connection set-up, which keeps its own timeout.
     void PauseAndWait();
 
     double GetOverallProgress() const;
@@ -91,6 +93,8 @@ private:
                         std::int64_t inElapsedMs);
     int VerifyDownload(const DownloadRequest& inMsg, const boost::filesystem::path& inPath, int inIndex);
     void FailOrInterrupt();
+    bool StopAsked() const { return mKeepRunning == 0; }
+    void Pause();
     Checksums ChecksumsOf(const boost::filesystem::path& inPath, bool inWithSha256);
 
     StreamedChecksum mStreamed; // the task's

@@ -17,6 +17,8 @@ public:
     virtual ~DirectBodyReader() = default;
     // Bytes read, 0 at the end of the connection; throws on network errors.
     virtual int ReadBody(char* outBuffer, std::streamsize inLength) = 0;
+    // Bytes the session has received but not handed out yet.
+    virtual int Buffered() const = 0;
 };
 
 template <class Session>
@@ -29,6 +31,8 @@ public:
     {
         return this->read(outBuffer, inLength);
     }
+
+    int Buffered() const override { return this->buffered(); }
 };
 
 using DirectHttpSession = DirectBodySession<::Poco::Net::HTTPClientSession>;

@@ -12,7 +12,7 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-Checksums HashFile(const fs::path& inPath, bool inWithSha256)
+Checksums HashFile(const fs::path& inPath, bool inWithSha256, const StopCheck& inStop = {})
 {
     try {
         // A folder or a file that cannot be read has no checksum, not that of empty data.
@@ -24,7 +24,10 @@ Checksums HashFile(const fs::path& inPath, bool inWithSha256)
             return {};
         }
         Md5Digest digest(inWithSha256);
-        digest.UpdateFrom(in, std::numeric_limits<std::int64_t>::max());
+        digest.UpdateFrom(in, std::numeric_limits<std::int64_t>::max(), inStop);
+        if (StopAsked(inStop)) {
+            return {};
+        }
         return digest.Finish();
     } catch (const fs::filesystem_error&) {
         return {};
@@ -38,14 +41,19 @@ std::string ComputeFileChecksum(const fs::path& inPath)
     return HashFile(inPath, false).md5;
 }
 
+std::string ComputeFileChecksum(const fs::path& inPath, const StopCheck& inStop)
+{
+    return HashFile(inPath, false, inStop).md5;
+}
+
 std::string ComputeFileSha256(const fs::path& inPath)
 {
     return HashFile(inPath, true).sha256;
 }
 
-Checksums ComputeFileChecksums(const fs::path& inPath)
+Checksums ComputeFileChecksums(const fs::path& inPath, const StopCheck& inStop)
 {
-    return HashFile(inPath, true);
+    return HashFile(inPath, true, inStop);
 }
 
 std::uint64_t FileSizeOrZero(const fs::path& inPath)

@@ -18,8 +18,10 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace Corvane::UpdateManager {
@@ -81,6 +83,13 @@ void UseProxy(::Poco::Net::HTTPClientSession& ioSession, const ProxyServer& inPr
     ioSession.setProxyConfig(config);
 }
 
+// Ends a request whose wait the stop check cut short.
+class RequestStopped : public std::runtime_error
+{
+public:
+    RequestStopped() : std::runtime_error("stopped") {}
+};
+
 void CloseSocket(::Poco::Net::HTTPClientSession& ioSession)
 {
     try {
@@ -134,6 +143,12 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
             return;
         }
         JudgeResponseHead(target);
+    } catch (const RequestStopped&) {
+        mResponseStream = nullptr;
+        mResponseOk = false;
+        CloseSocket(*mSession);
+        mResult = kResultStopped;
+        CLOG(kWeb, LogLevels::Warning, "Request to " << RedactUserInfo(inUrl) << " stopped");
     } catch (const std::exception& e) {
         mResponseStream = nullptr;
         mResponseOk = false;
@@ -203,8 +218,17 @@ void HttpClient::SendRequest(const std::string& inTarget, const std::string& inU
     mResponseStream = nullptr;
     mBodyReader = nullptr;
     mBodyFailed = false;
+    mStopped = false;
     mResponse.clear();
-    mSession->sendRequest(request);
+    // The library holds the request in its stream until the answer is read: send it now.
+    mSession->sendRequest(request).flush();
+    const BytesWait answer = AwaitBytes();
+    if (answer == BytesWait::Stopped) {
+        throw RequestStopped();
+    }
+    if (answer == BytesWait::TimedOut) {
+        throw ::Poco::TimeoutException("No response");
+    }
     mResponseStream = &mSession->receiveResponse(mResponse);
     // A body of known length is read past the library's stream buffer.
     if (mResponse.hasContentLength() && !mResponse.getChunkedTransferEncoding()) {
@@ -304,12 +328,14 @@ void HttpClient::DrainRefusedResponse(const std::string& inTarget)
     while (HasBytesToRead() && !sink.Full()) {
         Read(text);
     }
-    if (mResponseStream != nullptr) {
+    if (mResponseStream != nullptr || mResult == kResultStopped) {
         mResponseStream = nullptr;
         CloseSocket(*mSession);
         sink.MarkUnfinished();
     }
-    mResult = kResultRefused;
+    if (mResult != kResultStopped) {
+        mResult = kResultRefused;
+    }
     CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << sink.Text());
 }
 
@@ -352,7 +378,21 @@ bool HttpClient::HasBytesToRead()
         CLOG(kDownload, LogLevels::Error, "HttpClient::HasBytesToRead no input stream");
         return false;
     }
-    const bool complete = mContentLength != -1 ? mNbBytes >= mContentLength : ReachedCleanEnd(*mResponseStream);
+    if (StopAsked(mStopCheck)) {
+        mStopped = true;
+    } else if (mContentLength == -1 && !mBodyFailed) {
+        AwaitBody(); // without a length, only the next byte tells whether the body ended
+    }
+    if (mStopped) {
+        mResponseStream = nullptr;
+        CloseSocket(*mSession);
+        mResult = kResultStopped;
+        CLOG(kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Stopped"
+                                                << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength) << CLOG_VAR(mPosition));
+        return false;
+    }
+    const bool complete =
+        mContentLength != -1 ? mNbBytes >= mContentLength : !mBodyFailed && ReachedCleanEnd(*mResponseStream);
     if (complete) {
         CLOG(kDownload, LogLevels::Info, "HttpClient::HasBytesToRead: Complete"
                                              << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength)
@@ -361,7 +401,7 @@ bool HttpClient::HasBytesToRead()
         mResponseStream = nullptr;
         return false;
     }
-    if (mBodyReader != nullptr ? !mBodyFailed : mResponseStream->good()) {
+    if (!mBodyFailed && (mBodyReader != nullptr || mResponseStream->good())) {
         return true;
     }
     mResponseStream = nullptr;
@@ -374,6 +414,54 @@ bool HttpClient::HasBytesToRead()
     return false;
 }
 
+// Waits in slices for the session to have bytes to read, asking the stop
+// check before each; the receive timeout bounds the whole wait.
+HttpClient::BytesWait HttpClient::AwaitBytes()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto* reader = dynamic_cast<const DirectBodyReader*>(mSession.get());
+    const auto deadline = Clock::now() + std::chrono::microseconds(mSession->getTimeout().totalMicroseconds());
+    for (;;) {
+        if (StopAsked(mStopCheck)) {
+            return BytesWait::Stopped;
+        }
+        try {
+            // Bytes already received: by the session, by the body stream, or inside TLS.
+            if ((reader != nullptr && reader->Buffered() > 0) ||
+                (mResponseStream != nullptr && mResponseStream->rdbuf()->in_avail() != 0) ||
+                mSession->socket().available() > 0) {
+                return BytesWait::Ready;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return BytesWait::TimedOut;
+            }
+            const ::Poco::Timespan slice(std::min<std::int64_t>(left, std::int64_t{kWaitSliceMs} * 1000));
+            if (mSession->socket().poll(slice, ::Poco::Net::Socket::SELECT_READ | ::Poco::Net::Socket::SELECT_ERROR)) {
+                return BytesWait::Ready;
+            }
+        } catch (const std::exception&) {
+            return BytesWait::Ready; // the read that follows meets the broken connection
+        }
+    }
+}
+
+// True when the body has bytes to read; otherwise it is marked stopped or failed.
+bool HttpClient::AwaitBody()
+{
+    switch (AwaitBytes()) {
+    case BytesWait::Ready:
+        return true;
+    case BytesWait::Stopped:
+        mStopped = true;
+        return false;
+    case BytesWait::TimedOut:
+        mBodyFailed = true;
+        return false;
+    }
+    return false;
+}
+
 // Fills the buffer as a stream read would: until it is full, the announced
 // length is reached, or the connection ends or fails (then marked failed).
 std::streamsize HttpClient::ReadDirect()
@@ -381,7 +469,7 @@ std::streamsize HttpClient::ReadDirect()
     const std::int64_t remaining = mContentLength - mNbBytes;
     const auto wanted = static_cast<std::streamsize>(std::min<std::int64_t>(kBufferSize, remaining));
     std::streamsize filled = 0;
-    while (filled < wanted) {
+    while (filled < wanted && AwaitBody()) {
         int n = 0;
         try {
             n = mBodyReader->ReadBody(mBuffer + filled, wanted - filled);
@@ -402,9 +490,12 @@ std::int64_t HttpClient::Read(std::ostream& ioOutput)
     std::streamsize n = 0;
     if (mBodyReader != nullptr) {
         n = ReadDirect();
-    } else {
-        mResponseStream->read(mBuffer, kBufferSize);
-        n = mResponseStream->gcount();
+    } else if (AwaitBody()) {
+        // One read from the connection at most: a slow body must not hold the stop check.
+        if (mResponseStream->rdbuf()->in_avail() == 0) {
+            mResponseStream->peek();
+        }
+        n = mResponseStream->readsome(mBuffer, kBufferSize);
     }
     if (n <= 0) {
         return 0;

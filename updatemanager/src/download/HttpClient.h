@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatemanager/src/download/ProxySelector.h"
+#include "updatemanager/src/download/StopCheck.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -24,6 +25,9 @@ class DirectBodyReader;
 // values while the body is read. When a request that asked for a range is
 // answered with the whole resource, mStartPosition is 0 after Get. Each
 // request goes through the proxy the environment names for it, or direct.
+// Waits for the answer and its body go in slices of at most kWaitSliceMs, so
+// that mStopCheck can end the request quickly; the receive timeout still
+// counts the whole wait.
 class HttpClient
 {
 public:
@@ -33,9 +37,11 @@ public:
         kResultRefused = 3,
         kResultInterrupted = 4,
         kResultNoResponse = 5,
+        kResultStopped = 6, // mStopCheck asked while the request waited
     };
 
     static constexpr std::size_t kBufferSize = 8192;
+    static constexpr int kWaitSliceMs = 250;
 
     HttpClient();
     ~HttpClient();
@@ -70,8 +76,13 @@ public:
     // back to 0 when the server answers a Range with the whole resource.
     std::atomic<std::int64_t> mStartPosition{0};
     std::string mFileExtension;
+    // Set by the owner before the first request; asked on the driving thread.
+    StopCheck mStopCheck;
 
 private:
+    enum class BytesWait { Ready, Stopped, TimedOut };
+    BytesWait AwaitBytes();
+    bool AwaitBody();
     std::streamsize ReadDirect();
     void PrepareSession(bool inSecure, const std::string& inHost, std::uint16_t inPort);
     void ReportProxyRefusal(const std::exception& inError) const;
@@ -94,6 +105,8 @@ private:
     // Set while the current body is read straight from the session.
     DirectBodyReader* mBodyReader = nullptr;
     bool mBodyFailed = false;
+    // Set when mStopCheck asked while the current body was read.
+    bool mStopped = false;
 };
 
 } // namespace Corvane::UpdateManager

@@ -36,11 +36,11 @@ void Md5Digest::Update(const char* inBytes, std::size_t inLength)
     }
 }
 
-std::int64_t Md5Digest::UpdateFrom(std::istream& ioStream, std::int64_t inLimit)
+std::int64_t Md5Digest::UpdateFrom(std::istream& ioStream, std::int64_t inLimit, const StopCheck& inStop)
 {
     std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(inLimit, 0, kReadSize)));
     std::int64_t total = 0;
-    while (ioStream && total < inLimit) {
+    while (ioStream && total < inLimit && !StopAsked(inStop)) {
         const auto wanted = std::min<std::int64_t>(inLimit - total, static_cast<std::int64_t>(buffer.size()));
         ioStream.read(buffer.data(), static_cast<std::streamsize>(wanted));
         const std::streamsize count = ioStream.gcount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatemanager/src/download/EvpDigest.h"
+#include "updatemanager/src/download/StopCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,9 @@ public:
     // Starts again from empty data.
     void Reset();
     void Update(const char* inBytes, std::size_t inLength);
-    // Adds up to inLimit bytes read from the stream; returns how many were read.
-    // A read error marks the digest failed.
-    std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit);
+    // Adds up to inLimit bytes read from the stream; returns how many were read,
+    // fewer when inStop asks (checked every 1 MiB). A read error marks the digest failed.
+    std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit, const StopCheck& inStop = {});
     // 32 lower-case hex digits; empty when anything failed. Call once per Reset.
     std::string FinishHex() { return Finish().md5; }
     // Both digests; call once per Reset, in place of FinishHex.

@@ -59,10 +59,10 @@ void Md5Pipeline::Update(const char* inBytes, std::size_t inLength)
     }
 }
 
-std::int64_t Md5Pipeline::UpdateFrom(std::istream& ioStream, std::int64_t inLimit)
+std::int64_t Md5Pipeline::UpdateFrom(std::istream& ioStream, std::int64_t inLimit, const StopCheck& inStop)
 {
     std::int64_t total = 0;
-    while (ioStream && total < inLimit) {
+    while (ioStream && total < inLimit && !StopAsked(inStop)) {
         std::vector<char>& block = CurrentBlock();
         const auto wanted = std::min<std::int64_t>(inLimit - total, static_cast<std::int64_t>(kBlockSize - mFill));
         ioStream.read(block.data() + mFill, static_cast<std::streamsize>(wanted));

@@ -32,8 +32,9 @@ public:
     // Starts again from empty data; blocks still queued are hashed and dropped.
     void Reset();
     void Update(const char* inBytes, std::size_t inLength);
-    // Adds up to inLimit bytes read from the stream; returns how many were read.
-    std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit);
+    // Adds up to inLimit bytes read from the stream; returns how many were read,
+    // fewer when inStop asks (checked every block).
+    std::int64_t UpdateFrom(std::istream& ioStream, std::int64_t inLimit, const StopCheck& inStop = {});
     // Waits for the queued blocks; 32 lower-case hex digits, empty when anything failed.
     std::string FinishHex() { return Finish().md5; }
     // Waits for the queued blocks; both digests, in place of FinishHex.

@@ -4,7 +4,8 @@
 
 namespace Corvane::UpdateManager {
 
-void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength, bool inWithSha256)
+void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t inLength, bool inWithSha256,
+                             const StopCheck& inStop)
 {
     if (inWithSha256 != mWithSha256) {
         mDigest = std::make_unique<Md5Pipeline>(inWithSha256);
@@ -15,7 +16,7 @@ void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t
     mValid = inLength >= 0;
     if (inLength > 0) {
         std::ifstream in(inPath.string(), std::ios::binary);
-        mCovered = mDigest->UpdateFrom(in, inLength);
+        mCovered = mDigest->UpdateFrom(in, inLength, inStop);
         mValid = mCovered == inLength;
     }
 }

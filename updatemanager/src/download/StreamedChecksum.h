@@ -19,8 +19,10 @@ namespace Corvane::UpdateManager {
 class StreamedChecksum
 {
 public:
-    // Starts again with the first inLength bytes of the file at inPath.
-    void Begin(const boost::filesystem::path& inPath, std::int64_t inLength, bool inWithSha256 = false);
+    // Starts again with the first inLength bytes of the file at inPath; a
+    // stop asked on the way leaves no result.
+    void Begin(const boost::filesystem::path& inPath, std::int64_t inLength, bool inWithSha256 = false,
+               const StopCheck& inStop = {});
     // A chunk written at inOffset; one that does not follow the last leaves no result.
     void Add(std::int64_t inOffset, const char* inBytes, std::size_t inLength);
     // Nothing more can be trusted to have landed in the file.

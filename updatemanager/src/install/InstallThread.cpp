@@ -19,7 +19,11 @@ InstallThread::InstallThread() : mWorker(&InstallThread::WorkerLoop, this) {}
 
 InstallThread::~InstallThread()
 {
-    mStop = true;
+    {
+        const std::lock_guard<std::mutex> lock(mWakeMutex);
+        mStop = true;
+    }
+    mWake.notify_all();
     // The worker never destroys its own instance, so this join cannot deadlock.
     if (mWorker.joinable()) {
         mWorker.join();
@@ -52,9 +56,8 @@ void InstallThread::WorkerLoop()
     while (!mStop) {
         Installer* installer = nullptr;
         if (!mCommands.Pop(installer)) {
-            if (!mStop) {
-                std::this_thread::sleep_for(kIdleSleep);
-            }
+            std::unique_lock<std::mutex> lock(mWakeMutex);
+            mWake.wait_for(lock, kIdleSleep, [this] { return mStop.load(); });
             continue;
         }
         if (installer == nullptr) {

@@ -4,6 +4,8 @@
 #include "updatemanager/src/install/SpscRing.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace Corvane::UpdateManager {
@@ -35,7 +37,10 @@ private:
     void WorkerLoop();
     static void RunCommand(Installer& ioInstaller);
 
-    std::atomic<bool> mStop{false};
+    std::atomic<bool> mStop{false}; // written by the owner's thread, under mWakeMutex
+    // Wakes the idle worker at once when it is told to stop.
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
     SpscRing<Installer*, kRingSlots> mCommands;
     SpscRing<Installer*, kRingSlots> mFinished;
     std::thread mWorker;

@@ -56,6 +56,20 @@ TEST(FileChecksum, NothingToReadGivesEmptyTextAndZeroSize)
     EXPECT_EQ(FileSizeOrZero(dir.Path()), 0u);
 }
 
+// The stop is asked between reads: once it asks, the file is left unread
+// and there is no checksum; a stop that never asks changes nothing.
+TEST(FileChecksum, StopAskedDuringTheReadLeavesNoChecksum)
+{
+    TempDir dir;
+    const boost::filesystem::path big = dir.Path() / "big";
+    WriteFile(big, "");
+    boost::filesystem::resize_file(big, std::uint64_t{64} << 20); // sparse
+    int asked = 0;
+    EXPECT_EQ(ComputeFileChecksum(big, [&] { return ++asked >= 3; }), "");
+    WriteFile(dir.Path() / "abc", "abc");
+    EXPECT_EQ(ComputeFileChecksum(dir.Path() / "abc", [] { return false; }), "900150983cd24fb0d6963f7d28e17f72");
+}
+
 // A sparse file beyond what 32 bits count: no size is cut to 32 bits.
 TEST(FileChecksum, SizeBeyondFourGibibytesIsExact)
 {
