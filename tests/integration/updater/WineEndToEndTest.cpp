@@ -4,6 +4,7 @@
 // window's buttons after a failed install.
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 using namespace UpdaterTests;
@@ -57,3 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<MovedDownloads, OutcomeCase>>& inInfo) {
         return std::string(std::get<0>(inInfo.param).name) + "_" + std::get<1>(inInfo.param).name;
     });
+
+// The setting names a folder that is not there: the system gives no Downloads
+// folder, and the download is refused as for an unusable file name instead
+// of landing in the working folder.
+class WineDownloadsTest : public WineUpdaterFixture
+{
+};
+
+TEST_F(WineDownloadsTest, MissingFolderRefusesTheDownload)
+{
+    MoveDownloads("Gone");
+    boost::filesystem::remove(Downloads());
+    const boost::filesystem::path installer = MakeInstaller("e2e-gone-setup.exe");
+    const std::string server = Publish("e2e-gone", installer);
+    auto updater = StartUpdater("e2e-gone", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    ExpectRelaunched(true);
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::current_path() / installer.filename()))
+        << "a bare name in the working folder";
+}

@@ -42,27 +42,35 @@ std::string ConfirmText(const fs::path& inFile)
 // The Windows default of the Downloads setting (REG_EXPAND_SZ).
 const std::string kDefaultDownloads = "%USERPROFILE%\\Downloads";
 
-// The UTF-16LE bytes of a UTF-8 text and its terminator, as a .reg file's hex list.
+// The UTF-16LE bytes of a UTF-8 text.
 std::string Utf16Bytes(const std::string& inText)
 {
-    std::u16string units;
-    for (const wchar_t code : Corvane::Platform::NarrowToWide(inText) + L'\0') {
-        if (code > 0xFFFF) {
-            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(code);
-        }
-    }
     std::string bytes;
-    char byte[4];
-    for (const char16_t unit : units) {
-        for (const unsigned value : {unit & 0xFFu, unsigned(unit) >> 8}) {
-            std::snprintf(byte, sizeof byte, "%02x", value);
-            bytes += (bytes.empty() ? "" : ",") + std::string(byte);
+    const auto add = [&](unsigned inUnit) {
+        bytes += static_cast<char>(inUnit & 0xFF);
+        bytes += static_cast<char>(inUnit >> 8);
+    };
+    for (const wchar_t code : Corvane::Platform::NarrowToWide(inText)) {
+        if (static_cast<unsigned>(code) > 0xFFFF) {
+            add(0xD800 + ((code - 0x10000) >> 10));
+            add(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            add(static_cast<unsigned>(code));
         }
     }
     return bytes;
+}
+
+// Bytes as a .reg file's hex list.
+std::string HexList(const std::string& inBytes)
+{
+    std::string list;
+    char byte[4];
+    for (const char value : inBytes) {
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(value));
+        list += (list.empty() ? "" : ",") + std::string(byte);
+    }
+    return list;
 }
 
 // The relaunch list after "--": a quoted path with spaces, an argument Windows
@@ -196,17 +204,19 @@ void WineUpdaterFixture::MoveDownloads(const std::string& inName)
     fs::create_directories(Downloads());
 }
 
-// Imported from a file, so that the name never passes through a code page:
-// the value is written as its UTF-16 bytes. Done when the session has ended
-// and the server has saved the registry.
+// Imported from a UTF-16 file (with its byte order mark), so that the name
+// never passes through a code page; an expandable value is written as its
+// UTF-16 bytes. Done when the session has ended, and waits until the server
+// has saved the registry.
 bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
 {
     const fs::path file = sPrefix.string() + "-downloads.reg";
-    TestSupport::WriteFile(file, "Windows Registry Editor Version 5.00\r\n\r\n"
-                                 "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
-                                 "User Shell Folders]\r\n"
-                                 "\"{374DE290-123F-4565-9164-39C4925E467B}\"=hex(2):" +
-                                     Utf16Bytes(inWindowsPath) + "\r\n");
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                             "User Shell Folders]\r\n"
+                             "\"{374DE290-123F-4565-9164-39C4925E467B}\"=hex(2):" +
+                             HexList(Utf16Bytes(inWindowsPath + '\0')) + "\r\n";
+    TestSupport::WriteFile(file, "\xFF\xFE" + Utf16Bytes(text));
     return RunWine({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0 && AwaitWineSessionEnd();
 }
 
