@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The system's ANSI code page is resolved first: on a system set to 65001 it
 // is asked as UTF-8, without the used-default report the system refuses there.
-TEST(ExactConversion, AnsiCodePageTakesWhatItHolds)
+TEST(AnsiCodePageConversion, TakesWhatTheCodePageHolds)
 {
     std::string narrow;
     unsigned long error = 0;
