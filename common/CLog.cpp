@@ -1,8 +1,11 @@
 #include "common/CLog.h"
 
 #include "common/LogSettings.h"
+#include "common/Utf8Paths.h"
 #include "platform/Console.h"
 #include "platform/ThreadId.h"
+
+#include <boost/filesystem/path.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -77,7 +80,9 @@ bool CLog::OpenLogFile(const std::string& inPath)
     std::lock_guard<std::mutex> lock(mFileMutex);
     mLogFile.close();
     mLogFile.clear();
-    mLogFile.open(inPath, std::ios::out | std::ios::app | std::ios::binary);
+    Corvane::UseUtf8Paths();
+    // By the path's own form: the wide name on Windows.
+    mLogFile.open(boost::filesystem::path(inPath).c_str(), std::ios::out | std::ios::app | std::ios::binary);
     mFileOutput = mLogFile.is_open();
     return mFileOutput;
 }

@@ -1,5 +1,6 @@
 #include "common/Paths.h"
 
+#include "common/Utf8Paths.h"
 #include "common/WindowsFileName.h"
 
 #include "platform/ModulePath.h"
@@ -20,6 +21,7 @@ bool IsSeparator(char inChar)
 
 bool GetKnownFolderPath(KnownFolder inFolder, std::string& outPath)
 {
+    UseUtf8Paths(); // the folder is joined as a boost path
     std::wstring wide;
     if (!Platform::GetKnownFolder(inFolder, wide) || wide.empty()) {
         return false;

@@ -9,8 +9,8 @@ namespace Corvane {
 
 using Platform::KnownFolder;
 
-// Narrow path of a known folder; false, leaving outPath unchanged, on failure
-// (a name that the narrow code page cannot hold is reported on stdout).
+// Narrow (UTF-8) path of a known folder; false, leaving outPath unchanged, on
+// failure (a name without a UTF-8 form, or too long, is reported on stdout).
 bool GetKnownFolderPath(KnownFolder inFolder, std::string& outPath);
 
 // Full path of the module that contains this code (the updater's executable).

@@ -1,5 +1,7 @@
 #include "common/ReadJson.h"
 
+#include "common/FileStreams.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -66,7 +68,7 @@ void ReadJson(std::istream& inStream, boost::property_tree::ptree& outTree)
 
 void ReadJsonFile(const std::string& inPath, boost::property_tree::ptree& outTree)
 {
-    std::ifstream file(inPath, std::ios::binary);
+    std::ifstream file = OpenInputFile(boost::filesystem::path(inPath));
     if (!file) {
         throw json_parser_error("cannot open file", inPath, 0);
     }

@@ -74,7 +74,8 @@ if(WIN32)
       ${PLATFORM_TESTS}/windows/KnownFoldersTest.cpp
       ${PLATFORM_TESTS}/windows/ElevatedStartTest.cpp
       ${PLATFORM_TESTS}/windows/RegistryTest.cpp
-      ${PLATFORM_TESTS}/windows/VersionResourceTest.cpp)
+      ${PLATFORM_TESTS}/windows/VersionResourceTest.cpp
+      ${PLATFORM_TESTS}/windows/WideTextTest.cpp)
 else()
   set(PLATFORM_BACKEND_TESTS
       ${PLATFORM_TESTS}/posix/KnownFoldersTest.cpp

@@ -9,14 +9,15 @@
 
 namespace Corvane::Platform {
 
-// The system matches names without regard to case itself. A variable that is
-// set but empty is told from a missing one by the last error.
+// Names and values are UTF-8, as every narrow text here. The system matches
+// names without regard to case itself. A variable that is set but empty is
+// told from a missing one by the last error.
 bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
 {
     if (inName.empty() || inName.find('=') != std::string::npos) {
         return false;
     }
-    const std::wstring name = Windows::ToWide(inName, CP_ACP);
+    const std::wstring name = Windows::ToWide(inName, CP_UTF8);
     std::vector<wchar_t> buffer(256);
     for (;;) {
         SetLastError(ERROR_SUCCESS);
@@ -25,7 +26,7 @@ bool GetEnvironmentValue(const std::string& inName, std::string& outValue)
             return false;
         }
         if (length < buffer.size()) {
-            outValue = Windows::FromWide(std::wstring(buffer.data(), length), CP_ACP);
+            outValue = Windows::FromWide(std::wstring(buffer.data(), length), CP_UTF8);
             return true;
         }
         buffer.resize(length); // the size asked for includes the terminator
@@ -39,7 +40,7 @@ bool GetEnvironmentValueExactCase(const std::string& inName, std::string& outVal
     if (inName.empty() || inName.find('=') != std::string::npos) {
         return false;
     }
-    const std::wstring prefix = Windows::ToWide(inName, CP_ACP) + L"=";
+    const std::wstring prefix = Windows::ToWide(inName, CP_UTF8) + L"=";
     wchar_t* block = GetEnvironmentStringsW();
     if (block == nullptr) {
         return false;
@@ -47,7 +48,7 @@ bool GetEnvironmentValueExactCase(const std::string& inName, std::string& outVal
     bool found = false;
     for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
         if (std::wcsncmp(entry, prefix.c_str(), prefix.size()) == 0) {
-            outValue = Windows::FromWide(entry + prefix.size(), CP_ACP);
+            outValue = Windows::FromWide(entry + prefix.size(), CP_UTF8);
             found = true;
             break;
         }

@@ -4,38 +4,36 @@
 
 #include <windows.h>
 
-#include <vector>
-
 namespace Corvane::Platform {
 
+// Narrow texts are UTF-8 here as on POSIX: the ANSI code page would lose every
+// character outside it (or best-fit it to a look-alike, naming another file).
 std::wstring NarrowToWide(const std::string& inText)
 {
-    return Windows::ToWide(inText, CP_ACP);
+    return Windows::ToWide(inText, CP_UTF8);
 }
 
-// The terminator is converted too, so a text that exactly fills the buffer
-// without it still fails, as the system would report it.
+// The terminator counts, so a text that exactly fills the buffer without it
+// still fails, as the system would report it.
 bool WideToNarrow(const std::wstring& inText, std::size_t inBufferSize,
                   std::string& outText, unsigned long& outError)
 {
-    std::vector<char> buffer(inBufferSize, '\0');
-    BOOL usedDefault = FALSE;
-    SetLastError(ERROR_SUCCESS);
-    const int written = WideCharToMultiByte(CP_ACP, 0, inText.c_str(), -1, buffer.data(),
-                                            static_cast<int>(inBufferSize), nullptr, &usedDefault);
-    if (written <= 0 || usedDefault) {
-        outError = GetLastError();
-        // A substitution is no failure of the call itself: name it.
-        if (outError == ERROR_SUCCESS) outError = ERROR_NO_UNICODE_TRANSLATION;
+    std::string narrow;
+    if (!Windows::FromWideExact(inText, CP_UTF8, narrow, outError)) {
         return false;
     }
-    outText.assign(buffer.data(), static_cast<std::size_t>(written - 1));
+    if (narrow.size() + 1 > inBufferSize) {
+        outError = ERROR_INSUFFICIENT_BUFFER;
+        return false;
+    }
+    outText = std::move(narrow);
     return true;
 }
 
+// An unpaired surrogate, which has no UTF-8 form, becomes U+FFFD.
 std::string WideToNarrowText(const std::wstring& inText)
 {
-    return Windows::FromWide(inText, CP_ACP);
+    return Windows::FromWide(inText, CP_UTF8);
 }
 
 } // namespace Corvane::Platform

@@ -56,6 +56,16 @@ const std::vector<OutcomeCase>& OutcomeCases()
     return cases;
 }
 
+const std::vector<OutcomeCase>& NamedFolderCases()
+{
+    static const std::vector<OutcomeCase> cases{
+        {"Updated", Answer::Published, "0", Ending::Updated, {S}, Relaunch::Plain, {}, {""}},
+        {"ZipPackageUnpacked", Answer::ZipPackage, "0", Ending::Updated, {}, Relaunch::Plain, {"pack/readme.txt"},
+         {""}},
+    };
+    return cases;
+}
+
 void PrintTo(const OutcomeCase& inCase, std::ostream* outStream)
 {
     *outStream << inCase.name;

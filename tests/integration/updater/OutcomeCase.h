@@ -59,6 +59,10 @@ struct OutcomeCase {
 
 const std::vector<OutcomeCase>& OutcomeCases();
 
+// What a user folder named beyond ASCII must still give: a whole update and
+// a zip package, as for any other name.
+const std::vector<OutcomeCase>& NamedFolderCases();
+
 void PrintTo(const OutcomeCase& inCase, std::ostream* outStream);
 
 } // namespace UpdaterTests

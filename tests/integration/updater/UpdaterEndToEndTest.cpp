@@ -88,3 +88,36 @@ TEST_F(UpdaterEndToEndTest, FullDownloadsDiskFailsTheUpdateAndRelaunches)
         << "left in Downloads: " << ::testing::PrintToString(left);
 }
 
+
+// HOME, and so Downloads, the product and the installer's path, named beyond
+// ASCII: every file and process call keeps the name.
+class UpdaterNamedHomeTest : public UpdaterFixture, public ::testing::WithParamInterface<OutcomeCase>
+{
+};
+
+TEST_P(UpdaterNamedHomeTest, UpdatesAsAnyOtherHome)
+{
+    UseHomeNamed("Us\xC3\xA9r \xE6\x97\xA5\xE6\x9C\xAC");
+    RunOutcomeCase(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedHome, UpdaterNamedHomeTest, ::testing::ValuesIn(NamedFolderCases()), OutcomeCaseName);
+
+// A HOME that is not UTF-8 gives no Downloads folder: the download is refused
+// as for an unusable file name, and nothing lands in the working folder.
+TEST_F(UpdaterEndToEndTest, NoDownloadsFolderRefusesTheDownload)
+{
+    UseHomeNamed("bad\xFFname");
+    const fs::path installer = MakeInstaller("nowhere-setup.exe");
+    const std::string server = Publish("e2e-nowhere", installer);
+    auto updater = StartUpdater("e2e-nowhere", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(true));
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_TRUE(DownloadsEmpty());
+    EXPECT_FALSE(fs::exists(fs::current_path() / installer.filename())) << "a bare name in the working folder";
+    for (const auto& request : sNginx->Requests()) {
+        EXPECT_EQ(request.get<std::string>("uri").find("/files/e2e-nowhere/"), std::string::npos)
+            << "the installer was asked for";
+    }
+}

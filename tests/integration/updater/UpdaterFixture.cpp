@@ -12,8 +12,16 @@ namespace UpdaterTests {
 void UpdaterFixture::SetUp()
 {
     fs::create_directories(Downloads());
-    fs::create_directories(mHome.Path() / "My Product");
+    fs::create_directories(mProduct.parent_path());
     fs::copy_file(FIXTURES_DIR "/fake-product.sh", mProduct);
+}
+
+void UpdaterFixture::UseHomeNamed(const std::string& inName)
+{
+    mUserHome = mHome.Path() / inName;
+    mDownloadsFromHome = true;
+    mProduct = mUserHome / "My Product" / "product.sh";
+    SetUp();
 }
 
 fs::path UpdaterFixture::MakeInstaller(const std::string& inName, std::size_t inSize)
@@ -33,11 +41,14 @@ std::unique_ptr<RunningProgram> UpdaterFixture::StartUpdater(const std::string& 
                                                              const std::vector<std::string>& inWrapper)
 {
     inEnvironment.insert(inEnvironment.end(),
-                         {{"HOME", mHome.Path().string()},
-                          {"XDG_DOWNLOAD_DIR", Downloads().string()},
+                         {{"HOME", mUserHome.string()},
+                          {"XDG_DOWNLOAD_DIR", mDownloadsFromHome ? "" : Downloads().string()},
                           {"INSTALLER_RECORD", mInstallerRecord.string()},
                           {"PRODUCT_RECORD", mProductRecord.string()},
                           {"UPDATER_LOG", "file=" + LogPath().string() + ",level=info"}});
+    if (mDownloadsFromHome) {
+        inEnvironment.emplace_back("XDG_CONFIG_HOME", ""); // empty counts as unset: no user-dirs file either
+    }
     UpdaterRun run;
     run.command = inWrapper;
     run.command.push_back(mProgram);

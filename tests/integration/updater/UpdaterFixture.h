@@ -45,10 +45,15 @@ protected:
     Lines Relaunched() const { return TestSupport::ReadLines(mProductRecord); }
     Lines InstallerRuns() const { return TestSupport::ReadLines(mInstallerRecord); }
     Lines ExpectedRelaunch(bool inFailed) const;
-    boost::filesystem::path Downloads() const { return mHome.Path() / "Downloads"; }
+    boost::filesystem::path Downloads() const { return mUserHome / "Downloads"; }
     bool DownloadsEmpty() const;
+    // HOME becomes a folder of that name below the test's folder, with the
+    // product in it; Downloads is then found from HOME alone.
+    void UseHomeNamed(const std::string& inName);
 
     std::string mProgram = UPDATER_BINARY_PATH; // the updater program the test runs
+    boost::filesystem::path mUserHome = mHome.Path();
+    bool mDownloadsFromHome = false;
     boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.sh";
     boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.txt";
     boost::filesystem::path mProductRecord = mHome.Path() / "relaunched.txt";

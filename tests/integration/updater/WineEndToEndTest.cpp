@@ -5,6 +5,7 @@
 // holds the download.
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 using namespace UpdaterTests;
@@ -34,3 +35,63 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WineCloseDuringStallTest, ::testing::Values(S
                          [](const auto& inInfo) {
                              return std::string(inInfo.param == Stall::MidBody ? "MidBody" : "RefusedBody");
                          });
+
+// The user's Downloads folder moved (as Explorer moves it) to a name beyond
+// ASCII: inside the ANSI code page but not ASCII, outside it (Polish on a
+// Western system), in another script, and any name on a system whose ANSI
+// code page is UTF-8. Each case moves it back at its end.
+struct MovedDownloads {
+    const char* name;
+    const char* folder; // UTF-8
+    const char* locale; // LC_ALL for the updater; empty: the prefix's (code page 1252)
+};
+
+class WineMovedDownloadsTest : public WineUpdaterFixture,
+                               public ::testing::WithParamInterface<std::tuple<MovedDownloads, OutcomeCase>>
+{
+};
+
+TEST_P(WineMovedDownloadsTest, UpdatesAsWithAnyOtherFolder)
+{
+    const MovedDownloads& moved = std::get<0>(GetParam());
+    if (*moved.locale != '\0') {
+        mSystemEnvironment.emplace_back("LC_ALL", moved.locale);
+    }
+    MoveDownloads(moved.folder);
+    RunOutcomeCase(std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WineMovedDownloadsTest,
+    ::testing::Combine(
+        ::testing::Values(MovedDownloads{"Accented", "T\xC3\xA9l\xC3\xA9" "chargements", ""},
+                          MovedDownloads{"Polish", "Pobrane \xC5\x81\xC3\xB3" "d\xC5\xBA", ""},
+                          MovedDownloads{"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", ""},
+                          // Hindi has no ANSI code page of its own: Wine gives it 65001.
+                          MovedDownloads{"PolishOnUtf8System", "Pobrane \xC5\x81\xC3\xB3" "d\xC5\xBA",
+                                         "hi_IN.UTF-8"}),
+        ::testing::ValuesIn(NamedFolderCases())),
+    [](const ::testing::TestParamInfo<std::tuple<MovedDownloads, OutcomeCase>>& inInfo) {
+        return std::string(std::get<0>(inInfo.param).name) + "_" + std::get<1>(inInfo.param).name;
+    });
+
+// The setting names a folder that is not there: the system gives no Downloads
+// folder, and the download is refused as for an unusable file name instead
+// of landing in the working folder.
+class WineDownloadsTest : public WineUpdaterFixture
+{
+};
+
+TEST_F(WineDownloadsTest, MissingFolderRefusesTheDownload)
+{
+    MoveDownloads("Gone");
+    boost::filesystem::remove(Downloads());
+    const boost::filesystem::path installer = MakeInstaller("e2e-gone-setup.exe");
+    const std::string server = Publish("e2e-gone", installer);
+    auto updater = StartUpdater("e2e-gone", server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    ExpectRelaunched(true);
+    EXPECT_TRUE(InstallerRuns().empty());
+    EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::current_path() / installer.filename()))
+        << "a bare name in the working folder";
+}

@@ -1,5 +1,6 @@
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
+#include "platform/TextConversion.h"
 #include "tests/support/Capability.h"
 #include "updatemanager/src/download/FileChecksum.h"
 
@@ -8,6 +9,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,6 +37,40 @@ std::string ConfirmText(const fs::path& inFile)
     return "{\n    \"size\": \"" + std::to_string(fs::file_size(inFile)) + "\",\n    \"checksum\": \"" +
            Corvane::UpdateManager::ComputeFileChecksum(inFile) + "\",\n    \"extension\": \"" +
            inFile.extension().string() + "\"\n}\n";
+}
+
+// The Windows default of the Downloads setting (REG_EXPAND_SZ).
+const std::string kDefaultDownloads = "%USERPROFILE%\\Downloads";
+
+// The UTF-16LE bytes of a UTF-8 text.
+std::string Utf16Bytes(const std::string& inText)
+{
+    std::string bytes;
+    const auto add = [&](unsigned inUnit) {
+        bytes += static_cast<char>(inUnit & 0xFF);
+        bytes += static_cast<char>(inUnit >> 8);
+    };
+    for (const wchar_t code : Corvane::Platform::NarrowToWide(inText)) {
+        if (static_cast<unsigned>(code) > 0xFFFF) {
+            add(0xD800 + ((code - 0x10000) >> 10));
+            add(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            add(static_cast<unsigned>(code));
+        }
+    }
+    return bytes;
+}
+
+// Bytes as a .reg file's hex list.
+std::string HexList(const std::string& inBytes)
+{
+    std::string list;
+    char byte[4];
+    for (const char value : inBytes) {
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(value));
+        list += (list.empty() ? "" : ",") + std::string(byte);
+    }
+    return list;
 }
 
 // The relaunch list after "--": a quoted path with spaces, an argument Windows
@@ -107,10 +143,11 @@ bool WineUpdaterFixture::MakePrefix()
             sUser = entry.path().filename().string();
         }
     }
-    if (fs::is_symlink(Downloads())) {
-        fs::remove(Downloads());
+    const fs::path downloads = UserFolder("Downloads");
+    if (fs::is_symlink(downloads)) {
+        fs::remove(downloads);
     }
-    fs::create_directories(Downloads());
+    fs::create_directories(downloads);
     return !sUser.empty();
 }
 
@@ -148,9 +185,39 @@ void WineUpdaterFixture::SetUp()
 
 void WineUpdaterFixture::TearDown()
 {
-    if (sReady) {
-        EndWineSession();
+    if (!sReady) {
+        return;
     }
+    EndWineSession();
+    if (mDownloadsName != "Downloads") {
+        EXPECT_TRUE(SetDownloadsSetting(kDefaultDownloads)) << "the Downloads setting was not restored";
+        fs::remove_all(Downloads());
+        mDownloadsName = "Downloads";
+    }
+}
+
+void WineUpdaterFixture::MoveDownloads(const std::string& inName)
+{
+    mDownloadsName = inName; // TearDown restores the setting even when this fails
+    ASSERT_TRUE(SetDownloadsSetting("C:\\users\\" + sUser + "\\" + inName));
+    fs::remove_all(Downloads());
+    fs::create_directories(Downloads());
+}
+
+// Imported from a UTF-16 file (with its byte order mark), so that the name
+// never passes through a code page; an expandable value is written as its
+// UTF-16 bytes. Done when the session has ended, and waits until the server
+// has saved the registry.
+bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
+{
+    const fs::path file = sPrefix.string() + "-downloads.reg";
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                             "User Shell Folders]\r\n"
+                             "\"{374DE290-123F-4565-9164-39C4925E467B}\"=hex(2):" +
+                             HexList(Utf16Bytes(inWindowsPath + '\0')) + "\r\n";
+    TestSupport::WriteFile(file, "\xFF\xFE" + Utf16Bytes(text));
+    return RunWine({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0 && AwaitWineSessionEnd();
 }
 
 bool WineUpdaterFixture::AwaitWineSessionEnd()
@@ -182,6 +249,7 @@ std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::stri
                                                                  Environment inEnvironment,
                                                                  const std::string& inAffinity)
 {
+    inEnvironment.insert(inEnvironment.end(), mSystemEnvironment.begin(), mSystemEnvironment.end());
     inEnvironment.insert(inEnvironment.end(),
                          {{"INSTALLER_RECORD", WindowsPath(mInstallerRecord)},
                           {"PRODUCT_RECORD", WindowsPath(mProductRecord)},
@@ -262,14 +330,14 @@ std::string WineUpdaterFixture::ExpectedRelaunchLine(bool inFailed) const
     return boost::algorithm::join(elements, " ");
 }
 
-fs::path WineUpdaterFixture::Downloads()
+fs::path WineUpdaterFixture::UserFolder(const std::string& inName)
 {
-    return sPrefix / "drive_c/users" / sUser / "Downloads";
+    return sPrefix / "drive_c/users" / sUser / inName;
 }
 
-std::string WineUpdaterFixture::WindowsDownloads(const std::string& inName)
+std::string WineUpdaterFixture::WindowsDownloads(const std::string& inName) const
 {
-    return "C:\\users\\" + sUser + "\\Downloads\\" + inName;
+    return "C:\\users\\" + sUser + "\\" + mDownloadsName + "\\" + inName;
 }
 
 bool WineUpdaterFixture::DownloadsEmpty() const
@@ -277,7 +345,7 @@ bool WineUpdaterFixture::DownloadsEmpty() const
     return fs::is_empty(Downloads());
 }
 
-std::string WineUpdaterFixture::DownloadsListing()
+std::string WineUpdaterFixture::DownloadsListing() const
 {
     std::string listing;
     for (const auto& entry : fs::directory_iterator(Downloads())) {

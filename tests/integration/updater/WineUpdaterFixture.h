@@ -85,11 +85,14 @@ protected:
     std::string ExpectedRelaunchLine(bool inFailed) const;
 
     // The prefix user's Downloads folder (FOLDERID_Downloads), here and as Windows names it.
-    static boost::filesystem::path Downloads();
-    static std::string WindowsDownloads(const std::string& inName);
+    boost::filesystem::path Downloads() const { return UserFolder(mDownloadsName); }
+    std::string WindowsDownloads(const std::string& inName) const;
     bool DownloadsEmpty() const;
     // What the folder holds, with sizes, for a failure message.
-    static std::string DownloadsListing();
+    std::string DownloadsListing() const;
+    // Moves the user's Downloads folder to a new folder of that name (UTF-8)
+    // in the profile, as Explorer does (User Shell Folders); TearDown moves it back.
+    void MoveDownloads(const std::string& inName);
 
     static boost::filesystem::path sPrefix;
     static std::string sUser;
@@ -97,8 +100,15 @@ protected:
     boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.exe";
     boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.json";
     boost::filesystem::path mProductRecord = mHome.Path() / "product-runs.json";
+    std::string mDownloadsName = "Downloads";
+    // Added to the updater's environment: LC_ALL=hi_IN.UTF-8, say, gives it
+    // Wine's UTF-8 ANSI code page (65001), as a Unicode-only locale does.
+    Environment mSystemEnvironment;
 
 private:
+    static boost::filesystem::path UserFolder(const std::string& inName);
+    // Sets the user's Downloads folder to inWindowsPath through the registry.
+    static bool SetDownloadsSetting(const std::string& inWindowsPath);
     static Records ReadRecords(const boost::filesystem::path& inPath);
     static bool MakePrefix();
     static bool sReady;

@@ -4,11 +4,12 @@
 
 using namespace Corvane::Platform;
 
-// Texts the narrow form holds on every backend (UTF-8 on POSIX, the ANSI
-// code page of a western Windows).
-TEST(TextConversion, RoundTripsWhatTheNarrowFormHolds)
+// Names in scripts that no single ANSI code page holds together.
+TEST(TextConversion, RoundTripsNamesInAnyScript)
 {
-    for (const std::wstring& wide : {std::wstring(L"C:\\Users\\J\u00FCrgen\\Downloads"), std::wstring(L"plain")}) {
+    for (const std::wstring& wide :
+         {std::wstring(L"C:\\Users\\J\u00FCrgen\\Downloads"), std::wstring(L"plain"),
+          std::wstring(L"C:\\Users\\Pobrane \u0141\u00F3d\u017A"), std::wstring(L"C:\\\u65E5\u672C\u8A9E\\\u0417")}) {
         std::string narrow;
         unsigned long error = 0;
         ASSERT_TRUE(WideToNarrow(wide, 260, narrow, error)) << "error " << error;
@@ -17,7 +18,6 @@ TEST(TextConversion, RoundTripsWhatTheNarrowFormHolds)
     }
 }
 
-#ifndef _WIN32 // the narrow form is UTF-8 only on POSIX
 TEST(TextConversion, NarrowFormIsUtf8)
 {
     const std::string text = "/home/J\xC3\xBCrgen/\xE2\x82\xAC/\xF0\x9F\x98\x80";
@@ -29,6 +29,7 @@ TEST(TextConversion, NarrowFormIsUtf8)
     EXPECT_EQ(back, text);
 }
 
+#ifndef _WIN32 // Windows decodes them to U+FFFD
 TEST(TextConversion, BytesThatAreNotUtf8DoNotConvertBack)
 {
     std::string out = "unchanged";

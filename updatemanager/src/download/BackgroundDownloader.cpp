@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/ExceptionText.h"
+#include "common/FileStreams.h"
 #include "common/RetriedFileCalls.h"
 #include "platform/ThreadName.h"
 #include "updatemanager/src/download/FileChecksum.h"
@@ -65,9 +66,9 @@ constexpr std::size_t kFileBufferSize = 1 << 20;
 void OpenAt(std::fstream& ioFile, const fs::path& inPath, std::int64_t inStart)
 {
     if (!fs::exists(inPath)) {
-        std::ofstream(inPath.string(), std::ios::binary | std::ios::trunc).close();
+        OpenOutputFile(inPath).close();
     }
-    ioFile.open(inPath.string(), std::ios::in | std::ios::out | std::ios::binary);
+    OpenFile(ioFile, inPath, std::ios::in | std::ios::out | std::ios::binary);
     ioFile.seekp(inStart);
 }
 
@@ -285,7 +286,7 @@ std::int64_t BackgroundDownloader::RestartAtZero(std::fstream& ioFile, const fs:
 {
     CLOG(kChannel, LogLevels::Info, "Download (restart): the server sends the whole file");
     ioFile.close();
-    ioFile.open(inPath.string(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    OpenFile(ioFile, inPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
     mSize = 0;
     mProgress = 0.0;
     return 0;

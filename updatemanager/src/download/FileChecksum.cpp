@@ -1,5 +1,7 @@
 #include "updatemanager/src/download/FileChecksum.h"
 
+#include "common/FileStreams.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ Checksums HashFile(const fs::path& inPath, bool inWithSha256, const StopCheck& i
         if (!fs::is_regular_file(inPath)) {
             return {};
         }
-        std::ifstream in(inPath.string(), std::ios::binary);
+        std::ifstream in = OpenInputFile(inPath);
         if (!in.is_open()) {
             return {};
         }

@@ -1,5 +1,7 @@
 #include "updatemanager/src/download/StreamedChecksum.h"
 
+#include "common/FileStreams.h"
+
 #include <fstream>
 
 namespace Corvane::UpdateManager {
@@ -15,7 +17,7 @@ void StreamedChecksum::Begin(const boost::filesystem::path& inPath, std::int64_t
     mCovered = 0;
     mValid = inLength >= 0;
     if (inLength > 0) {
-        std::ifstream in(inPath.string(), std::ios::binary);
+        std::ifstream in = OpenInputFile(inPath);
         mCovered = mDigest->UpdateFrom(in, inLength, inStop);
         mValid = mCovered == inLength;
     }

@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/ConfirmFile.h"
 
 #include "common/CLog.h"
+#include "common/FileStreams.h"
 #include "common/ReadJson.h"
 #include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/FileChecksum.h"
@@ -26,7 +27,7 @@ const char* const kChannel = "update_manager";
 // at the flush, which the writer reports by throwing).
 bool WriteJsonFile(const fs::path& inPath, const pt::ptree& inTree)
 {
-    std::ofstream out(inPath.string(), std::ios::binary | std::ios::trunc);
+    std::ofstream out = OpenOutputFile(inPath);
     if (!out.is_open()) {
         return false;
     }
@@ -84,7 +85,7 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
 {
     const std::uint64_t size = FileSizeOrZero(inFilePath);
     std::int64_t stored = 0;
-    std::ifstream in(inConfirmPath.string(), std::ios::binary);
+    std::ifstream in = OpenInputFile(inConfirmPath);
     if (!in.is_open()) {
         CLOG(kChannel, LogLevels::Error, "Error reading confirm file " << inConfirmPath.string());
     } else {
@@ -113,7 +114,7 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
 std::string GetInstallerExtension(const fs::path& inFilePath)
 {
     const std::string own = OwnExtension(inFilePath);
-    std::ifstream in(ConfirmPath(inFilePath).string(), std::ios::binary);
+    std::ifstream in = OpenInputFile(ConfirmPath(inFilePath));
     if (!in.is_open()) {
         return own;
     }

@@ -1,5 +1,7 @@
 #include "updatemanager/src/install/ZipExtractor.h"
 
+#include "common/FileStreams.h"
+
 #include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 #include <Poco/Path.h>
@@ -112,7 +114,7 @@ bool ZipExtractor::Extract(const fs::path& inZipPath)
 // Reads every entry's local and central name before a byte is written.
 bool ZipExtractor::CheckEntries(const fs::path& inZipPath)
 {
-    std::ifstream in(inZipPath.string(), std::ios::binary);
+    std::ifstream in = OpenInputFile(inZipPath);
     if (!in.is_open()) {
         return Fail("cannot open " + inZipPath.string());
     }
@@ -144,10 +146,11 @@ bool ZipExtractor::CheckEntries(const fs::path& inZipPath)
 
 bool ZipExtractor::Unpack(const fs::path& inZipPath)
 {
-    std::ifstream in(inZipPath.string(), std::ios::binary);
+    std::ifstream in = OpenInputFile(inZipPath);
     if (!in.is_open()) {
         return Fail("cannot open " + inZipPath.string());
     }
+    // Poco takes UTF-8 names, on Windows too (its wide file calls).
     Poco::Zip::Decompress decompress(in, Poco::Path(mTarget.string()));
     ErrorCollector errors;
     decompress.EError += Poco::delegate(&errors, &ErrorCollector::OnError);

@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/CTiming.h"
+#include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
 #include "platform/TextConversion.h"
@@ -49,7 +50,7 @@ bool Exists(const fs::path& inPath)
 // The second line of the component's information file, without carriage returns.
 std::string ReadInstalledHash(const fs::path& inInfoFile)
 {
-    std::ifstream file(inInfoFile.string());
+    std::ifstream file = OpenInputFile(inInfoFile, std::ios::in);
     std::string line;
     std::getline(file, line);
     line.clear();
@@ -72,6 +73,8 @@ UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::str
     std::string downloads;
     if (GetKnownFolderPath(KnownFolder::Downloads, downloads)) {
         mDownloadFolder = fs::path(downloads);
+    } else {
+        CLOG(kChannel, LogLevels::Error, "Downloads folder not found: nothing will be downloaded");
     }
 }
 
@@ -244,7 +247,12 @@ fs::path UpdateManager::GetDownloadPath(const std::string& inUrl) const
         }
         return {};
     }
-    return mDownloadFolder.empty() ? fs::path(name) : mDownloadFolder / name;
+    // Without the folder a bare name would land in the working folder: refused as above.
+    if (mDownloadFolder.empty()) {
+        CLOG(kChannel, LogLevels::Error, "Refused download of " << RedactUserInfo(inUrl) << ": no Downloads folder");
+        return {};
+    }
+    return mDownloadFolder / name;
 }
 
 } // namespace Corvane::UpdateManager

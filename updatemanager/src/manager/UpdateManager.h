@@ -78,7 +78,8 @@ public:
                        const std::string& inUnpackFolder = {}, const std::string& inComponentKind = {});
 
     // Where a download from the URL is stored: the text after its last "/" in
-    // the Downloads folder. Empty when that text is not a plain file name.
+    // the Downloads folder. Empty when that text is not a plain file name or
+    // when the Downloads folder was not found.
     boost::filesystem::path GetDownloadPath(const std::string& inUrl) const;
     const boost::filesystem::path& DownloadFolder() const { return mDownloadFolder; }
     bool DefinitionLoaded() const { return mDefinitionLoaded; }

@@ -1,6 +1,7 @@
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 
 #include "common/CLog.h"
+#include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
 
@@ -86,7 +87,7 @@ std::string WriteReleaseNotesPage(const std::string& inPageName, const std::stri
             return {};
         }
         const fs::path page = folder / inPageName;
-        std::ofstream file(page.string(), std::ios::out | std::ios::trunc);
+        std::ofstream file = OpenOutputFile(page, std::ios::trunc);
         if (!file) {
             return {};
         }

@@ -1,6 +1,7 @@
 #include "updatemanager/src/trust/TrustStateStore.h"
 
 #include "common/CLog.h"
+#include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/ReadJson.h"
 #include "updatemanager/src/trust/UtcTime.h"
@@ -66,7 +67,7 @@ void WriteFloor(const fs::path& inFile, const TrustFloor& inFloor)
     if (!inFloor.installedVersion.empty()) {
         tree.put(kInstalledVersion, inFloor.installedVersion);
     }
-    std::ofstream file(inFile.string(), std::ios::binary | std::ios::trunc);
+    std::ofstream file = OpenOutputFile(inFile);
     boost::property_tree::write_json(file, tree);
     file.close();
     if (!file) {
