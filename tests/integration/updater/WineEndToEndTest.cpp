@@ -38,12 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WineCloseDuringStallTest, ::testing::Values(S
 
 // The user's Downloads folder moved (as Explorer moves it) to a name beyond
 // ASCII: inside the ANSI code page but not ASCII, outside it (Polish on a
-// Western system), in another script, and any name on a system whose ANSI
-// code page is UTF-8. Each case moves it back at its end.
+// Western system) and in another script. Each case moves it back at its end.
+// (A system whose ANSI code page is UTF-8 is covered by the conversion's own
+// tests under Wine: a Wine session in such a locale finds no moved folder.)
 struct MovedDownloads {
     const char* name;
     const char* folder; // UTF-8
-    const char* locale; // LC_ALL for the updater; empty: the prefix's (code page 1252)
 };
 
 class WineMovedDownloadsTest : public WineUpdaterFixture,
@@ -54,9 +54,6 @@ class WineMovedDownloadsTest : public WineUpdaterFixture,
 TEST_P(WineMovedDownloadsTest, UpdatesAsWithAnyOtherFolder)
 {
     const MovedDownloads& moved = std::get<0>(GetParam());
-    if (*moved.locale != '\0') {
-        mSystemEnvironment.emplace_back("LC_ALL", moved.locale);
-    }
     MoveDownloads(moved.folder);
     RunOutcomeCase(std::get<1>(GetParam()));
 }
@@ -64,12 +61,9 @@ TEST_P(WineMovedDownloadsTest, UpdatesAsWithAnyOtherFolder)
 INSTANTIATE_TEST_SUITE_P(
     Folders, WineMovedDownloadsTest,
     ::testing::Combine(
-        ::testing::Values(MovedDownloads{"Accented", "T\xC3\xA9l\xC3\xA9" "chargements", ""},
-                          MovedDownloads{"Polish", "Pobrane \xC5\x81\xC3\xB3" "d\xC5\xBA", ""},
-                          MovedDownloads{"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", ""},
-                          // Hindi has no ANSI code page of its own: Wine gives it 65001.
-                          MovedDownloads{"PolishOnUtf8System", "Pobrane \xC5\x81\xC3\xB3" "d\xC5\xBA",
-                                         "hi_IN.UTF-8"}),
+        ::testing::Values(MovedDownloads{"Accented", "T\xC3\xA9l\xC3\xA9" "chargements"},
+                          MovedDownloads{"Polish", "Pobrane \xC5\x81\xC3\xB3" "d\xC5\xBA"},
+                          MovedDownloads{"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}),
         ::testing::ValuesIn(NamedFolderCases())),
     [](const ::testing::TestParamInfo<std::tuple<MovedDownloads, OutcomeCase>>& inInfo) {
         return std::string(std::get<0>(inInfo.param).name) + "_" + std::get<1>(inInfo.param).name;

@@ -249,7 +249,6 @@ std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::stri
                                                                  Environment inEnvironment,
                                                                  const std::string& inAffinity)
 {
-    inEnvironment.insert(inEnvironment.end(), mSystemEnvironment.begin(), mSystemEnvironment.end());
     inEnvironment.insert(inEnvironment.end(),
                          {{"INSTALLER_RECORD", WindowsPath(mInstallerRecord)},
                           {"PRODUCT_RECORD", WindowsPath(mProductRecord)},

@@ -101,9 +101,6 @@ protected:
     boost::filesystem::path mInstallerRecord = mHome.Path() / "installer-runs.json";
     boost::filesystem::path mProductRecord = mHome.Path() / "product-runs.json";
     std::string mDownloadsName = "Downloads";
-    // Added to the updater's environment: LC_ALL=hi_IN.UTF-8, say, gives it
-    // Wine's UTF-8 ANSI code page (65001), as a Unicode-only locale does.
-    Environment mSystemEnvironment;
 
 private:
     static boost::filesystem::path UserFolder(const std::string& inName);
