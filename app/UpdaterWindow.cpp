@@ -53,7 +53,7 @@ UpdaterWindow::UpdaterWindow(const std::string& inSku, const std::string& inServ
     if (!inAffinity.empty()) {
         mEngine->manager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
     }
-    mManager.SetAnswerTrust(MakeAnswerTrust(inAffinity));
+    mEngine->manager.SetAnswerTrust(MakeAnswerTrust(inAffinity));
 }
 
 UpdaterWindow::~UpdaterWindow()

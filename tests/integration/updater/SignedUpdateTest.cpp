@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace fs = boost::filesystem;
@@ -30,6 +31,8 @@ struct SignedCase {
     std::function<void(const fs::path& inAnswer, const fs::path& inInstaller)> change;
     std::string refusal; // empty: the update completes; "-": fails without a refusal line
     bool signedProgram = true; // false: the default build, trusting no key
+    int expiredHoursAgo = 0; // the manifest's expiry, that long before now (0: valid for 90 days)
+    const char* otherSku = nullptr; // the entry of this sku's release, signed for another sku
 };
 
 void PrintTo(const SignedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -78,6 +81,18 @@ const std::vector<SignedCase>& Cases()
         {"InstallerChangedInTheTree", {"a"},
          [](const fs::path&, const fs::path& inInstaller) { Edit(inInstaller, "#!", "#?"); }, "-"},
         {"SignedTreeTakenByABuildWithoutKeys", {"a"}, nullptr, "", false},
+        // A clock that runs ahead: a day of grace after the expiry.
+        {"Expired23HoursAgo", {"a"}, nullptr, "", true, 23},
+        {"Expired25HoursAgo", {"a"}, nullptr, "expired", true, 25},
+        {"AnotherSkusManifest", {"a"}, nullptr, "other product", true, 0, "another-product"},
+        {"ExtraUnsignedComponent", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) {
+             Edit(inAnswer, "\"signed\"",
+                  "\"components\": [{\"name\": \"extra\", \"kind\": \"addon\", \"hash\": \"h\", "
+                  "\"version\": \"1.0\", \"permalink\": \"http://127.0.0.1:1/extra.bin\", \"size\": \"3\", "
+                  "\"checksum\": \"00000000000000000000000000000000\"}],\n            \"signed\"");
+         },
+         "components differs from the signed manifest"},
     };
     return cases;
 }
@@ -99,7 +114,24 @@ protected:
         for (const std::string& key : inCase.keys) {
             release.signKeys.push_back(TestKey(key.c_str()));
         }
-        return ReleasePublisher(release).Publish();
+        Corvane::UpdateManager::UtcSeconds now = Corvane::UpdateManager::UtcNow();
+        if (inCase.expiredHoursAgo > 0) {
+            release.validDays = 1;
+            now -= std::chrono::hours(24 + inCase.expiredHoursAgo);
+        }
+        if (inCase.otherSku == nullptr) {
+            return ReleasePublisher(release, now).Publish();
+        }
+        // Signed for the other sku, served as this one's answer.
+        release.sku = inCase.otherSku;
+        const fs::path other = ReleasePublisher(release, now).Publish();
+        release.sku = inSku;
+        const fs::path answer = ReleasePublisher::AnswerPath(release);
+        fs::create_directories(answer.parent_path());
+        TestSupport::WriteFile(answer, boost::replace_all_copy(TestSupport::ReadFile(other),
+                                                               "\"product_sku\": \"" + std::string(inCase.otherSku),
+                                                               "\"product_sku\": \"" + inSku));
+        return answer;
     }
 
     fs::path PublishedInstaller(const std::string& inSku) const
