@@ -101,16 +101,19 @@ void UpdateDriver::ShowInstallFailed()
 }
 
 // Once the silent install was handed over, anything but "install complete"
-// coming back means the install did not happen.
+// coming back means the install did not happen. A download error then is a
+// file refused right before its run: the update failed as at its download.
 bool UpdateDriver::InstallCameBackUnfinished(ProductStatus inStatus) const
 {
     return mInstallLaunched && (inStatus == ProductStatus::InstallError || inStatus == ProductStatus::Error ||
-                                inStatus == ProductStatus::DownloadError ||
                                 inStatus == ProductStatus::InstallerAvailable);
 }
 
 void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
 {
+    if (mFinished) {
+        return; // the run's outcome is decided; the window is ending
+    }
     ProductDescription* product = FindProduct();
     if (product == nullptr) {
         ReportMissingProduct();

@@ -1,8 +1,9 @@
-// Whole runs of an updater built to trust two test keys, against trees that
+// Whole runs of updaters built to trust two test keys, against trees that
 // updater-publish signed, and against answers and files changed afterwards.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "tools/publish/ReleasePublisher.h"
+#include "updatemanager/src/download/FileChecksum.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace fs = boost::filesystem;
 using namespace UpdaterTests;
@@ -23,6 +25,23 @@ std::string TestKey(const char* inName)
     return std::string(FIXTURES_DIR "/signing/test-key-") + inName + ".pem";
 }
 
+// The updater program a case runs.
+enum class Build {
+    OneOfAB, // trusts the test keys a and b, one signature enough
+    TwoOfAB, // trusts a and b, both needed
+    NoKeys,  // the default build
+};
+
+const char* ProgramOf(Build inBuild)
+{
+    switch (inBuild) {
+    case Build::OneOfAB: return UPDATER_SIGNED_TEST_BINARY_PATH;
+    case Build::TwoOfAB: return UPDATER_SIGNED_2OF2_TEST_BINARY_PATH;
+    case Build::NoKeys: break;
+    }
+    return UPDATER_BINARY_PATH;
+}
+
 // What the tree is signed with, what is changed after publishing, and what
 // the updater must then do.
 struct SignedCase {
@@ -30,7 +49,7 @@ struct SignedCase {
     std::vector<std::string> keys; // test keys signing the release
     std::function<void(const fs::path& inAnswer, const fs::path& inInstaller)> change;
     std::string refusal; // empty: the update completes; "-": fails without a refusal line
-    bool signedProgram = true; // false: the default build, trusting no key
+    Build build = Build::OneOfAB;
     int expiredHoursAgo = 0; // the manifest's expiry, that long before now (0: valid for 90 days)
     const char* otherSku = nullptr; // the entry of this sku's release, signed for another sku
 };
@@ -80,11 +99,15 @@ const std::vector<SignedCase>& Cases()
          "unsigned"},
         {"InstallerChangedInTheTree", {"a"},
          [](const fs::path&, const fs::path& inInstaller) { Edit(inInstaller, "#!", "#?"); }, "-"},
-        {"SignedTreeTakenByABuildWithoutKeys", {"a"}, nullptr, "", false},
+        {"SignedTreeTakenByABuildWithoutKeys", {"a"}, nullptr, "", Build::NoKeys},
         // A clock that runs ahead: a day of grace after the expiry.
-        {"Expired23HoursAgo", {"a"}, nullptr, "", true, 23},
-        {"Expired25HoursAgo", {"a"}, nullptr, "expired", true, 25},
-        {"AnotherSkusManifest", {"a"}, nullptr, "other product", true, 0, "another-product"},
+        {"Expired23HoursAgo", {"a"}, nullptr, "", Build::OneOfAB, 23},
+        {"Expired25HoursAgo", {"a"}, nullptr, "expired", Build::OneOfAB, 25},
+        {"AnotherSkusManifest", {"a"}, nullptr, "other product", Build::OneOfAB, 0, "another-product"},
+        // Threshold 2: a stolen key alone is not enough.
+        {"TwoNeededSignedByTheFirstKeyAlone", {"a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
+        {"TwoNeededSignedByBoth", {"a", "b"}, nullptr, "", Build::TwoOfAB},
+        {"TwoNeededSignedTwiceByOneKey", {"a", "a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
         {"ExtraUnsignedComponent", {"a"},
          [](const fs::path& inAnswer, const fs::path&) {
              Edit(inAnswer, "\"signed\"",
@@ -158,9 +181,7 @@ TEST_P(SignedUpdateTest, OnlyWhatTheTrustedKeysSignedRuns)
     if (signedCase.change) {
         signedCase.change(answer, PublishedInstaller(sku));
     }
-    if (signedCase.signedProgram) {
-        mProgram = UPDATER_SIGNED_TEST_BINARY_PATH;
-    }
+    mProgram = ProgramOf(signedCase.build);
 
     auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()}});
     ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
@@ -185,3 +206,76 @@ INSTANTIATE_TEST_SUITE_P(Trees, SignedUpdateTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<SignedCase>& inInfo) {
                              return std::string(inInfo.param.name);
                          });
+
+// Runs without a case table.
+class SignedDownloadsTest : public SignedUpdateTest
+{
+protected:
+    // The published installer with one byte changed: same size, still runs
+    // and records its run.
+    static std::string Altered(const fs::path& inInstaller)
+    {
+        std::string text = TestSupport::ReadFile(inInstaller);
+        text[text.find("# Stands in") + 2] = 'Z';
+        return text;
+    }
+
+    fs::path mChecksums = mHome.Path() / "installer-checksums"; // the MD5 of each installer run
+};
+
+// A file swapped in Downloads once its download was verified, before the
+// install starts: checked again, and never run.
+TEST_F(SignedDownloadsTest, AFileSwappedAfterItsDownloadIsNeverRun)
+{
+    const std::string sku = "signed-swapped-after-download";
+    PublishSigned(sku, SignedCase{"", {"a"}, nullptr, ""});
+    const fs::path published = PublishedInstaller(sku);
+    const fs::path downloaded = Downloads() / published.filename();
+    const fs::path swap = mHome.Path() / "swap.exe";
+    TestSupport::WriteFile(swap, Altered(published));
+    fs::permissions(swap, fs::owner_all);
+    mProgram = ProgramOf(Build::OneOfAB);
+
+    auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
+                                                           {"INSTALLER_CHECKSUMS", mChecksums.string()}});
+    // The confirm file is written once the download is verified.
+    while (!fs::exists(downloaded.string() + ".confirm") && !updater->Ended()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(fs::exists(mChecksums)) << "the install started before the swap: " << Log();
+    fs::rename(swap, downloaded);
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    EXPECT_FALSE(fs::exists(mChecksums)) << "nothing ran: " << Log();
+    ExpectRelaunched(true);
+    EXPECT_TRUE(DownloadsEmpty()) << "the swapped file is removed";
+}
+
+// A download that an earlier run left with its confirm file, swapped since:
+// never taken on its size alone.
+TEST_F(SignedDownloadsTest, ASwappedFileLeftInDownloadsIsNeverRun)
+{
+    const std::string sku = "signed-swapped-in-downloads";
+    PublishSigned(sku, SignedCase{"", {"a"}, nullptr, ""});
+    const fs::path published = PublishedInstaller(sku);
+    const std::string swapped = Altered(published);
+    const fs::path downloaded = Downloads() / published.filename();
+    fs::create_directories(Downloads());
+    TestSupport::WriteFile(downloaded, swapped);
+    fs::permissions(downloaded, fs::owner_all);
+    TestSupport::WriteFile(downloaded.string() + ".confirm",
+                           "{\"size\": \"" + std::to_string(swapped.size()) + "\", \"checksum\": \"" +
+                               Corvane::UpdateManager::ComputeFileChecksums(published).md5 +
+                               "\", \"extension\": \".exe\"}\n");
+    mProgram = ProgramOf(Build::OneOfAB);
+
+    auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
+                                                           {"INSTALLER_CHECKSUMS", mChecksums.string()}});
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    // Downloaded again and verified: the signed installer is the only one run.
+    EXPECT_EQ(TestSupport::ReadFile(mChecksums), Corvane::UpdateManager::ComputeFileChecksums(published).md5 + "\n")
+        << Log();
+    ExpectRelaunched(false);
+    EXPECT_TRUE(DownloadsEmpty());
+}

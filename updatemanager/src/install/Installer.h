@@ -88,9 +88,14 @@ public:
     ProgramStarter mStartProgram = Platform::StartAndWait;
 
 private:
-    enum class ComponentOutcome { Success, Failure };
+    enum class ComponentOutcome {
+        Success,
+        Failure,
+        Refused, // not the file its download verified: removed
+    };
     ComponentOutcome InstallComponent(InstallerComponent& ioComponent, const std::string& inComponentKind);
     void InstallMainFile();
+    void RefuseDownload(const boost::filesystem::path& inPath);
     bool RunWithInteractiveRetry(const boost::filesystem::path& inPath, bool inFirstSilent);
     bool ComponentsArePending() const;
 

@@ -2,6 +2,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
+#include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallerProcess.h"
@@ -46,14 +47,23 @@ private:
     std::atomic<bool>& mBusy;
 };
 
+// What a download checked again right before it is run or unpacked is found to be.
+enum class FileCheck {
+    Verified,
+    ChecksumDiffers,    // an MD5 alone differs
+    NotTheVerifiedFile, // differs from the SHA-256 it was verified against
+};
+
 // The file is read once for both digests.
-bool ChecksumDiffers(const std::string& inMd5, const std::string& inSha256, const fs::path& inPath)
+FileCheck CheckBeforeRun(const std::string& inMd5, const std::string& inSha256, const fs::path& inPath)
 {
     if (inSha256.empty()) {
-        return !inMd5.empty() && inMd5 != ComputeFileChecksum(inPath);
+        const bool differs = !inMd5.empty() && inMd5 != ComputeFileChecksum(inPath);
+        return differs ? FileCheck::ChecksumDiffers : FileCheck::Verified;
     }
     const Checksums checksums = ComputeFileChecksums(inPath);
-    return checksums.sha256 != inSha256 || (!inMd5.empty() && checksums.md5 != inMd5);
+    const bool same = checksums.sha256 == inSha256 && (inMd5.empty() || checksums.md5 == inMd5);
+    return same ? FileCheck::Verified : FileCheck::NotTheVerifiedFile;
 }
 
 } // namespace
@@ -82,10 +92,15 @@ void Installer::InstallMainFile()
         mProductStatus = ProductStatus::InstallError;
         return;
     }
-    if (ChecksumDiffers(mInstallerChecksum, mInstallerSha256, mInstallerPath)) {
-        // The status stays; the manager recomputes it when the installer comes back.
+    const FileCheck check = CheckBeforeRun(mInstallerChecksum, mInstallerSha256, mInstallerPath);
+    if (check != FileCheck::Verified) {
+        // With an MD5 alone the status stays; the manager recomputes it when
+        // the installer comes back.
         CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
         mErrorText = "Checksum failed " + path + "\n";
+        if (check == FileCheck::NotTheVerifiedFile) {
+            RefuseDownload(mInstallerPath);
+        }
         return;
     }
     if (GetInstallerExtension(mInstallerPath) == ".zip") {
@@ -125,6 +140,15 @@ bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSile
     return false;
 }
 
+// A file that no longer is what its download verified is never run: it goes,
+// with its confirm file, and the download counts as failed.
+void Installer::RefuseDownload(const fs::path& inPath)
+{
+    RemoveFile(kChannel, inPath);
+    RemoveFile(kChannel, ConfirmPath(inPath));
+    mProductStatus = ProductStatus::DownloadError;
+}
+
 void Installer::RunPatchInstall(const std::string& inComponentKind)
 {
     mInstallProgress = -1.0;
@@ -141,7 +165,11 @@ void Installer::RunPatchInstall(const std::string& inComponentKind)
         return;
     }
     for (InstallerComponent& component : mInstallComponents) {
-        if (InstallComponent(component, inComponentKind) == ComponentOutcome::Failure) {
+        const ComponentOutcome outcome = InstallComponent(component, inComponentKind);
+        if (outcome == ComponentOutcome::Refused) {
+            return;
+        }
+        if (outcome == ComponentOutcome::Failure) {
             CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
             mProductStatus = ProductStatus::InstallError;
             return;
@@ -165,9 +193,14 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             mProductStatus = ProductStatus::InstallError;
             return ComponentOutcome::Failure;
         }
-        if (ChecksumDiffers(ioComponent.checksum, ioComponent.sha256, ioComponent.path)) {
+        const FileCheck check = CheckBeforeRun(ioComponent.checksum, ioComponent.sha256, ioComponent.path);
+        if (check != FileCheck::Verified) {
             CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
             mErrorText = "Checksum failed " + path + "\n";
+            if (check == FileCheck::NotTheVerifiedFile) {
+                RefuseDownload(ioComponent.path);
+                return ComponentOutcome::Refused;
+            }
             return ComponentOutcome::Failure;
         }
         if (GetInstallerExtension(ioComponent.path) == ".zip") {

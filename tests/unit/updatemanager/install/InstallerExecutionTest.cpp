@@ -147,16 +147,22 @@ TEST_F(InstallerExecutionTest, ChecksumMismatchRunsNothingAndLeavesTheStatus)
     EXPECT_EQ(mInstaller.Status(), ProductStatus::InstallComplete) << "a matching checksum runs the installer";
 }
 
-// A file swapped after its download: the MD5 may be forged, the SHA-256 decides.
+// A file swapped after its download: the MD5 may be forged, the SHA-256
+// decides. The file is not the one verified: it goes, as a failed download.
 TEST_F(InstallerExecutionTest, Sha256MismatchRunsNothingEvenWithAMatchingMd5)
 {
     WriteFakeInstaller(mSetup, mRecord, 0, 0);
+    TestSupport::WriteFile(ConfirmPath(mSetup), "{}");
     mInstaller.mInstallerChecksum = ComputeFileChecksum(mSetup);
     mInstaller.mInstallerSha256 = std::string(64, '0');
     mInstaller.RunInstall();
     EXPECT_EQ(mInstaller.mErrorText, "Checksum failed " + mSetup.string() + "\n");
     EXPECT_EQ(Runs(), Lines());
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::DownloadError);
+    EXPECT_FALSE(fs::exists(mSetup));
+    EXPECT_FALSE(fs::exists(ConfirmPath(mSetup)));
 
+    WriteFakeInstaller(mSetup, mRecord, 0, 0);
     mInstaller.mErrorText.clear();
     mInstaller.mInstallerSha256 = ComputeFileSha256(mSetup);
     mInstaller.RunInstall();
