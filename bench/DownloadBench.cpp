@@ -1,7 +1,8 @@
 // Times one download with verification, or one checksum, and reports the
 // process's peak resident memory:
-//   download_bench download URL DESTINATION EXPECTED_MD5
+//   download_bench download URL DESTINATION EXPECTED_MD5 [EXPECTED_SHA256 SIZE]
 //   download_bench checksum FILE
+// With a SHA-256 and a size, the download is checked as a signed release's.
 // Prints "seconds=S peak_rss_kib=K status=N".
 #include "common/SSLContextInitializer.h"
 #include "updatemanager/src/download/BackgroundDownloader.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <iostream>
 #include <thread>
 
@@ -25,14 +27,19 @@ long PeakResidentKib()
     return usage.ru_maxrss;
 }
 
-int Download(const std::string& inUrl, const std::string& inDestination, const std::string& inChecksum)
+int Download(char* inArguments[], int inCount)
 {
     Corvane::Poco::SSLContextInitializer tls;
     BackgroundDownloader downloader;
     DownloadRequest request;
-    request.mUrl = inUrl;
-    request.mDestination = inDestination;
-    request.mExpectedChecksum = inChecksum;
+    request.mUrl = inArguments[0];
+    request.mDestination = inArguments[1];
+    request.mExpectedChecksum = inArguments[2];
+    if (inCount == 5) {
+        request.mSigned = true;
+        request.mExpectedSha256 = inArguments[3];
+        request.mExpectedSize = std::stoll(inArguments[4]);
+    }
     downloader.StartDownload(request, true);
     downloader.mTask.wait();
     return downloader.mStatus;
@@ -42,16 +49,16 @@ int Download(const std::string& inUrl, const std::string& inDestination, const s
 
 int main(int argc, char* argv[])
 {
-    const bool download = argc == 5 && std::strcmp(argv[1], "download") == 0;
+    const bool download = (argc == 5 || argc == 7) && std::strcmp(argv[1], "download") == 0;
     const bool checksum = argc == 3 && std::strcmp(argv[1], "checksum") == 0;
     if (!download && !checksum) {
-        std::cerr << "usage: download_bench download URL DESTINATION MD5 | checksum FILE\n";
+        std::cerr << "usage: download_bench download URL DESTINATION MD5 [SHA256 SIZE] | checksum FILE\n";
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     if (download) {
-        status = Download(argv[2], argv[3], argv[4]);
+        status = Download(argv + 2, argc - 2);
     } else {
         status = ComputeFileChecksum(argv[2]).empty() ? 5 : 4;
     }

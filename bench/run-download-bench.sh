@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compares our download with verification against curl followed by md5sum, on
-# a loopback nginx, over HTTP and HTTPS; then our checksum against md5sum; then
-# our peak memory for two file sizes. Run by hand after scripts/build.sh:
+# a loopback nginx, over HTTP and HTTPS; then our download of a signed release
+# (MD5 and SHA-256 of the same pass, size cap) against curl followed by
+# sha256sum over HTTP; then our checksum against md5sum; then our peak memory
+# for two file sizes. Run by hand after scripts/build.sh:
 #   bash bench/run-download-bench.sh [SIZE_MIB] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,7 @@ trap "exit 130" INT TERM
 mkdir -p "$work/root" "$work/logs" "$work/dl"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/root/file.bin"
 expected=$(md5sum "$work/root/file.bin" | cut -d' ' -f1)
+expected_sha256=$(sha256sum "$work/root/file.bin" | cut -d' ' -f1)
 bash tests/fixtures/make-test-certs.sh "$work/pki" >/dev/null
 
 http_port=$(free_port)
@@ -47,34 +50,36 @@ export SSL_CERT_FILE="$work/pki/ca.pem"
 seconds() { sed -n 's/.*seconds=\([0-9.e+-]*\).*/\1/p'; }
 now() { date +%s.%N; }
 
-run_ours() { # url
+run_ours() { # url [sha256 size]
   rm -f "$work/dl/ours.bin"
-  "$bench" download "$1" "$work/dl/ours.bin" "$expected" | tee -a "$work/ours.log" | seconds
+  "$bench" download "$1" "$work/dl/ours.bin" "$expected" "${@:2}" | tee -a "$work/ours.log" | seconds
 }
-run_curl() { # url
+run_curl() { # url sum_program
   rm -f "$work/dl/curl.bin"
   local start; start=$(now)
   curl -s --cacert "$work/pki/ca.pem" -o "$work/dl/curl.bin" "$1"
-  md5sum "$work/dl/curl.bin" >/dev/null
+  "$2" "$work/dl/curl.bin" >/dev/null
   echo "$(now) - $start" | bc
 }
 
-report() { # label ours_file curl_file
+report() { # label peer ours_file curl_file
   local ours curl
-  ours=$(median < "$2"); curl=$(median < "$3")
-  printf '%-8s ours %.3f s   curl+md5sum %.3f s   ratio %.3f\n' "$1" "$ours" "$curl" "$(echo "$ours / $curl" | bc -l)"
+  ours=$(median < "$3"); curl=$(median < "$4")
+  printf '%-8s ours %.3f s   %s %.3f s   ratio %.3f\n' "$1" "$ours" "$2" "$curl" "$(echo "$ours / $curl" | bc -l)"
 }
 
-for scheme in http https; do
-  port=$http_port; [ "$scheme" = https ] && port=$https_port
-  url="$scheme://127.0.0.1:$port/file.bin"
-  : > "$work/$scheme.ours"; : > "$work/$scheme.curl"
+compare() { # label url sum_program [sha256 size]
+  : > "$work/$1.ours"; : > "$work/$1.curl"
   for _ in $(seq "$rounds"); do
-    run_ours "$url" >> "$work/$scheme.ours"
-    run_curl "$url" >> "$work/$scheme.curl"
+    run_ours "$2" "${@:4}" >> "$work/$1.ours"
+    run_curl "$2" "$3" >> "$work/$1.curl"
   done
-  report "$scheme" "$work/$scheme.ours" "$work/$scheme.curl"
-done
+  report "$1" "curl+$3" "$work/$1.ours" "$work/$1.curl"
+}
+
+compare http "http://127.0.0.1:$http_port/file.bin" md5sum
+compare https "https://127.0.0.1:$https_port/file.bin" md5sum
+compare signed "http://127.0.0.1:$http_port/file.bin" sha256sum "$expected_sha256" "$(stat -c %s "$work/root/file.bin")"
 
 : > "$work/sum.ours"; : > "$work/sum.md5"
 for _ in $(seq "$rounds"); do
