@@ -107,20 +107,22 @@ std::string RelaunchExecutablePath(const std::string& inFirstElement)
     return path;
 }
 
-int RelaunchProduct()
+int RelaunchProduct(bool inCloseLog)
 {
     if (gRelaunchRequested && !gRelaunchArguments.empty()) {
         Platform::ReplaceProcess(RelaunchExecutablePath(gRelaunchArguments.front()), gRelaunchArguments);
         return 1; // the product could not be started
     }
-    CSingleton<CLog>::Instance();
-    CSingleton<CLog>::Destroy();
+    if (inCloseLog) {
+        CSingleton<CLog>::Instance();
+        CSingleton<CLog>::Destroy();
+    }
     return 0;
 }
 
-void RelaunchProductAndExit()
+void RelaunchProductAndExit(bool inCloseLog)
 {
-    const int exitCode = RelaunchProduct();
+    const int exitCode = RelaunchProduct(inCloseLog);
     std::cout.flush();
     std::fflush(nullptr);
     Platform::EndProcessNow(exitCode);

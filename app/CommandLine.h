@@ -35,13 +35,14 @@ CommandLineOptions ParseCommandLine();
 void RecordOutcome(bool inRelaunch, bool inUpdateSucceeded);
 
 // Starts the product again when asked to; returns the exit code otherwise
-// (1 when the product cannot be started).
-int RelaunchProduct();
+// (1 when the product cannot be started). The log is closed unless a thread
+// the process leaves behind may still write to it.
+int RelaunchProduct(bool inCloseLog = true);
 
 // RelaunchProduct, then the end of the process with its exit code, leaving
 // the window and everything else to the system: taking windows down can wait
 // on the window system, and nothing is left to do once the update has ended.
-[[noreturn]] void RelaunchProductAndExit();
+[[noreturn]] void RelaunchProductAndExit(bool inCloseLog);
 
 // The program to start for a relaunch element: one pair of surrounding quotes removed.
 std::string RelaunchExecutablePath(const std::string& inFirstElement);

@@ -48,11 +48,12 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 // window's drop shadows takes 2 s to go.
 void JUCEUpdaterApplication::shutdown()
 {
+    bool engineEnded = true;
     if (mWindow != nullptr) {
         RecordOutcome(mWindow->Driver().Relaunch(), mWindow->Driver().UpdateSucceeded());
-        mWindow->EndUpdate();
+        engineEnded = mWindow->EndUpdate();
     }
-    RelaunchProductAndExit();
+    RelaunchProductAndExit(engineEnded);
 }
 
 } // namespace Corvane::Updater

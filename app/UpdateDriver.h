@@ -50,6 +50,7 @@ public:
 
     const UpdateManager::ProductKey& Key() const { return mProductKey; }
     bool Finished() const { return mFinished; }
+    bool InstallLaunched() const { return mInstallLaunched; }
     // Read at shutdown: relaunch the product, and whether the update completed
     // (no "--disable-auto-update" then).
     bool Relaunch() const { return mRelaunch; }

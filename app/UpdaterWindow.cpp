@@ -2,10 +2,14 @@
 
 #include "app/BuildTrust.h"
 #include "app/UpdaterSettings.h"
+#include "common/CLog.h"
 #include "platform/PromptOwnerWindow.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
+#include <thread>
 
 namespace Corvane::Updater {
 
@@ -62,10 +66,27 @@ UpdaterWindow::~UpdaterWindow()
     clearContentComponent();
 }
 
-void UpdaterWindow::EndUpdate()
+bool UpdaterWindow::EndUpdate()
 {
     Stop();
-    mEngine.reset();
+    if (mEngine == nullptr || mEngine->driver.InstallLaunched()) {
+        mEngine.reset(); // an installer that runs is waited for: the product must not start before it ends
+        return true;
+    }
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread ending([engine = std::move(mEngine), ended = std::move(ended)]() mutable {
+        engine.reset();
+        ended.set_value();
+    });
+    if (done.wait_for(std::chrono::milliseconds(kEngineEndWaitMs)) == std::future_status::ready) {
+        ending.join();
+        return true;
+    }
+    CLOG("download", LogLevels::Warning,
+         "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
+    ending.detach(); // the process ends next, with the thread
+    return false;
 }
 
 void UpdaterWindow::Stop()

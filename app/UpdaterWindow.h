@@ -43,7 +43,13 @@ public:
     const UpdateDriver& Driver() const { return mEngine->driver; }
     // Ends the update for good: stops the tick, then the manager, which joins
     // the download task and the install thread. The window stays on screen.
-    void EndUpdate();
+    // Before an install was launched the message thread waits at most
+    // kEngineEndWaitMs: a transfer that no stop reaches at once (a connection
+    // or a TLS handshake in progress) is left to the end of the process.
+    // Returns false when the engine was left so.
+    bool EndUpdate();
+
+    static constexpr int kEngineEndWaitMs = 750;
 
     UpdaterPanel mPanel;
     SecondaryWindow mLogWindow;

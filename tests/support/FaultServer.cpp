@@ -64,6 +64,7 @@ void FaultServer::Serve()
         }
         try {
             Poco::Net::StreamSocket client = mSocket->acceptConnection();
+            ++mAccepted;
             Answer(client);
             client.close();
         } catch (const Poco::Exception&) {

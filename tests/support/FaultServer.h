@@ -48,6 +48,8 @@ public:
 
     // The request heads received so far.
     std::vector<std::string> Requests() const;
+    // Connections accepted so far, with or without a request in them.
+    int Accepted() const { return mAccepted; }
 
     // A reply with a status line, the given headers and a body, with Content-Length.
     static Reply Make(const std::string& inStatus, const std::string& inBody,
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<::Poco::Net::ServerSocket> mSocket;
     std::uint16_t mPort = 0;
     std::atomic<bool> mStop{false}; // written by the test's thread
+    std::atomic<int> mAccepted{0}; // written by the server's thread
     mutable std::mutex mMutex;
     std::map<std::string, std::deque<Reply>> mReplies;
     std::vector<std::string> mRequests;

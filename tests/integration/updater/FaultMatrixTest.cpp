@@ -366,10 +366,9 @@ TEST_P(CloseDuringStallTest, EndsAtOnceWithoutRelaunch)
     CloseWhileTheServerStalls(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(FaultMatrix, CloseDuringStallTest, ::testing::Values(Stall::MidBody, Stall::RefusedBody),
-                         [](const auto& inInfo) {
-                             return std::string(inInfo.param == Stall::MidBody ? "MidBody" : "RefusedBody");
-                         });
+INSTANTIATE_TEST_SUITE_P(FaultMatrix, CloseDuringStallTest,
+                         ::testing::Values(Stall::MidBody, Stall::RefusedBody, Stall::MidHead, Stall::TlsHandshake),
+                         [](const auto& inInfo) { return StallName(inInfo.param); });
 
 // kill -9 at several points of a run: what it leaves is consistent, and a
 // second run completes the update.

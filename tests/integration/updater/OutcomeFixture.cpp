@@ -220,21 +220,41 @@ void OutcomeFixture::PrintRelaunchDelay(const OutcomeCase& inCase) const
     std::cout << std::endl;
 }
 
+std::string StallName(Stall inStall)
+{
+    switch (inStall) {
+    case Stall::MidBody: return "MidBody";
+    case Stall::RefusedBody: return "RefusedBody";
+    case Stall::MidHead: return "MidHead";
+    case Stall::TlsHandshake: break;
+    }
+    return "TlsHandshake";
+}
+
 void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
 {
-    const bool midBody = inStall == Stall::MidBody;
-    const std::string sku = midBody ? "close-mid-body" : "close-refused-body";
+    const std::string sku = "close-" + StallName(inStall);
     mPublished = MakeInstaller(sku + "-setup.exe", 200000);
     const std::string content = TestSupport::ReadFile(mPublished);
-    FaultServer::Reply reply = midBody ? FaultServer::Make("200 OK", content)
-                                       : FaultServer::Make("500 Internal Server Error", std::string(4096, 'x'));
-    reply.sendBytes = midBody ? content.size() / 2 : 100;
+    FaultServer::Reply reply = FaultServer::Make("200 OK", content);
+    reply.sendBytes = content.size() / 2;
+    if (inStall == Stall::RefusedBody) {
+        reply = FaultServer::Make("500 Internal Server Error", std::string(4096, 'x'));
+        reply.sendBytes = 100;
+    } else if (inStall == Stall::MidHead) {
+        reply = FaultServer::Reply{"HTTP/1.1 200 OK", ""};
+    }
     reply.stallUntilHangUp = true;
     FaultServer faults;
     faults.Program("/files/" + sku + "/2.0.0/" + mPublished.filename().string(), reply);
-    const std::string server = Publish(sku, mPublished, "", faults.Url(""));
+    std::string files = faults.Url("");
+    if (inStall == Stall::TlsHandshake) {
+        files.replace(0, 4, "https"); // the server takes the handshake's first bytes for a request head
+    }
+    const std::string server = Publish(sku, mPublished, "", files);
     auto updater = StartCase(sku, server, "", {});
-    ASSERT_TRUE(WaitFor([&] { return !faults.Requests().empty(); }, kRunTimeoutMs))
+    ASSERT_TRUE(WaitFor([&] { return inStall == Stall::TlsHandshake ? faults.Accepted() > 0 : !faults.Requests().empty(); },
+                        kRunTimeoutMs))
         << "the download never started: " << Log();
 
     // A window just mapped may not take input yet (Wine): a click that did not
@@ -256,7 +276,7 @@ void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
     EXPECT_EQ(exitCode, 0) << Log();
     ExpectNotRelaunched();
     EXPECT_TRUE(InstallerCommands().empty());
-    EXPECT_EQ(faults.Requests().size(), 1u);
+    EXPECT_EQ(faults.Accepted(), 1);
 }
 
 // Screenshots on the slow update's way; the clicks of a failed install.

@@ -18,9 +18,13 @@ namespace UpdaterTests {
 
 // Where the server holds the installer's download when the window is closed.
 enum class Stall {
-    MidBody,     // half the installer sent, then nothing
-    RefusedBody, // a 500 whose body stops after 100 bytes
+    MidBody,      // half the installer sent, then nothing
+    RefusedBody,  // a 500 whose body stops after 100 bytes
+    MidHead,      // the status line alone
+    TlsHandshake, // an HTTPS download from a server that never answers the handshake
 };
+
+std::string StallName(Stall inStall);
 
 // Long enough for a loaded machine, well below the 60 s receive timeout.
 constexpr int kQuitTimeoutMs = 20000;

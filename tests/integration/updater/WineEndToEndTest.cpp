@@ -31,10 +31,9 @@ TEST_P(WineCloseDuringStallTest, EndsAtOnceWithoutRelaunch)
     CloseWhileTheServerStalls(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, WineCloseDuringStallTest, ::testing::Values(Stall::MidBody, Stall::RefusedBody),
-                         [](const auto& inInfo) {
-                             return std::string(inInfo.param == Stall::MidBody ? "MidBody" : "RefusedBody");
-                         });
+INSTANTIATE_TEST_SUITE_P(Outcomes, WineCloseDuringStallTest,
+                         ::testing::Values(Stall::MidBody, Stall::RefusedBody, Stall::TlsHandshake),
+                         [](const auto& inInfo) { return StallName(inInfo.param); });
 
 // The user's Downloads folder moved (as Explorer moves it) to a name beyond
 // ASCII: inside the ANSI code page but not ASCII, outside it (Polish on a
