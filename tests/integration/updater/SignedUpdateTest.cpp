@@ -2,6 +2,7 @@
 // updater-publish signed, and against answers and files changed afterwards.
 #include "tests/integration/updater/UpdaterFixture.h"
 
+#include "tests/support/FaultServer.h"
 #include "tools/publish/ReleasePublisher.h"
 #include "updatemanager/src/download/FileChecksum.h"
 
@@ -133,7 +134,7 @@ protected:
         release.version = "2.0.0";
         release.installer = MakeInstaller(inSku + "-setup.exe").string();
         release.outputFolder = sServed->Path().string();
-        release.baseUrl = sNginx->HttpUrl("");
+        release.baseUrl = mFilesUrl.empty() ? sNginx->HttpUrl("") : mFilesUrl;
         for (const std::string& key : inCase.keys) {
             release.signKeys.push_back(TestKey(key.c_str()));
         }
@@ -161,6 +162,8 @@ protected:
     {
         return sServed->Path() / "files" / inSku / "2.0.0" / (inSku + "-setup.exe");
     }
+
+    std::string mFilesUrl; // where the answer sends the download; empty: the site's nginx
 
     bool InstallerAsked(const std::string& inSku) const
     {
@@ -276,6 +279,28 @@ TEST_F(SignedDownloadsTest, ASwappedFileLeftInDownloadsIsNeverRun)
     // Downloaded again and verified: the signed installer is the only one run.
     EXPECT_EQ(TestSupport::ReadFile(mChecksums), Corvane::UpdateManager::ComputeFileChecksums(published).md5 + "\n")
         << Log();
+    ExpectRelaunched(false);
+    EXPECT_TRUE(DownloadsEmpty());
+}
+
+// The server calls the download a zip package; the signed name says it is an
+// installer: it runs, and is not unpacked.
+TEST_F(SignedDownloadsTest, TheSignedNameBeatsContentDisposition)
+{
+    const std::string sku = "signed-content-disposition";
+    TestSupport::FaultServer faults;
+    mFilesUrl = faults.Url("");
+    PublishSigned(sku, SignedCase{"", {"a"}, nullptr, ""});
+    const fs::path published = PublishedInstaller(sku);
+    faults.Program("/files/" + sku + "/2.0.0/" + published.filename().string(),
+                   TestSupport::FaultServer::Make("200 OK", TestSupport::ReadFile(published),
+                                                  "Content-Disposition: attachment; filename=\"setup.zip\"\r\n"));
+    mProgram = ProgramOf(Build::OneOfAB);
+
+    auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()}});
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    EXPECT_EQ(InstallerRuns().size(), 1u) << Log();
     ExpectRelaunched(false);
     EXPECT_TRUE(DownloadsEmpty());
 }
