@@ -42,7 +42,7 @@ int RelaunchProduct(bool inCloseLog = true);
 // RelaunchProduct, then the end of the process with its exit code, leaving
 // the window and everything else to the system: taking windows down can wait
 // on the window system, and nothing is left to do once the update has ended.
-[[noreturn]] void RelaunchProductAndExit(bool inCloseLog);
+[[noreturn]] void RelaunchProductAndExit(bool inCloseLog = true);
 
 // The program to start for a relaunch element: one pair of surrounding quotes removed.
 std::string RelaunchExecutablePath(const std::string& inFirstElement);
