@@ -3,9 +3,11 @@
 #include "app/BuildTrust.h"
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
+#include "common/SSLContextInitializer.h"
 #include "platform/PromptOwnerWindow.h"
 
 #include <chrono>
+#include <exception>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -14,6 +16,17 @@
 namespace Corvane::Updater {
 
 namespace {
+
+// The TLS set-up's thread has finished long before; waiting for it joins it,
+// so that the process never ends with a finished thread left unjoined.
+void JoinTlsSetUp()
+{
+    try {
+        Poco::SSLContextInitializer::WaitUntilReady();
+    } catch (const std::exception&) {
+        // a failed set-up has ended its thread too
+    }
+}
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 120;
@@ -86,6 +99,7 @@ bool UpdaterWindow::EndUpdate()
     CLOG("download", LogLevels::Warning,
          "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
     ending.detach(); // the process ends next, with the thread
+    JoinTlsSetUp();
     return false;
 }
 
