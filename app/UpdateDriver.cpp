@@ -111,9 +111,6 @@ bool UpdateDriver::InstallCameBackUnfinished(ProductStatus inStatus) const
 
 void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
 {
-    if (mFinished) {
-        return; // the run's outcome is decided; the window is ending
-    }
     ProductDescription* product = FindProduct();
     if (product == nullptr) {
         ReportMissingProduct();
@@ -130,6 +127,9 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
     switch (status) {
     case ProductStatus::UpdateNeeded:
     case ProductStatus::DownloadInProgress:
+        if (mFinished) {
+            break; // a file refused before its run was removed: the update has failed
+        }
         mPauseRetries = 0;
         mDisplay.ShowStatusText("Downloading latest version...");
         mDisplay.ShowProgress(product->mDownloader->GetOverallProgress());

@@ -7,8 +7,8 @@
 #include "platform/PromptOwnerWindow.h"
 
 #include <chrono>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <iostream>
 #include <thread>
