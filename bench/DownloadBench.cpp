@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <iostream>
+#include <string>
 #include <thread>
 
 using namespace Corvane::UpdateManager;

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace fs = boost::filesystem;
 using namespace UpdaterTests;
@@ -219,7 +218,9 @@ protected:
     static std::string Altered(const fs::path& inInstaller)
     {
         std::string text = TestSupport::ReadFile(inInstaller);
-        text[text.find("# Stands in") + 2] = 'Z';
+        const std::size_t comment = text.find("# Stands in");
+        EXPECT_NE(comment, std::string::npos) << text;
+        text.at(comment + 2) = 'Z';
         return text;
     }
 
@@ -242,9 +243,8 @@ TEST_F(SignedDownloadsTest, AFileSwappedAfterItsDownloadIsNeverRun)
     auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
                                                            {"INSTALLER_CHECKSUMS", mChecksums.string()}});
     // The confirm file is written once the download is verified.
-    while (!fs::exists(downloaded.string() + ".confirm") && !updater->Ended()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(downloaded.string() + ".confirm"); }, kRunTimeoutMs, 1))
+        << "the download never completed: " << Log();
     ASSERT_FALSE(fs::exists(mChecksums)) << "the install started before the swap: " << Log();
     fs::rename(swap, downloaded);
     ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
