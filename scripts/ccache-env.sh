@@ -5,3 +5,6 @@ export CCACHE_SLOPPINESS=time_macros
 # clone (or another work tree, or another build folder) hits the same entries.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
+# The RelWithDebInfo flags of build/ and of the sanitizer builds: line tables
+# only, which is all a stack needs and much quicker to build than -g.
+export UPDATER_RELWITHDEBINFO_FLAGS="-O2 -g1 -DNDEBUG"

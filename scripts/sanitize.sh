@@ -33,11 +33,11 @@ fi
 
 source scripts/ccache-env.sh
 build="build-$job"
-# Light optimisation and line tables only: enough for the reports' stacks,
-# and much quicker to build than the default -O2 -g.
-light="-O1 -g1 -DNDEBUG"
+# The flags of build/, so that JUCE (not instrumented) is a ccache hit; our
+# own code gets -O1 -g1 on top (cmake/Sanitizers.cmake).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$light" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$light" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$UPDATER_RELWITHDEBINFO_FLAGS" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$UPDATER_RELWITHDEBINFO_FLAGS" \
     -DUPDATER_SANITIZE="$sanitizers" -DUPDATER_TEST_PROGRAMS="$(IFS=';'; echo "${programs[*]}")"
 cmake --build "$build" --parallel "$(nproc)" --target "${programs[@]}"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# One command from a fresh Debian 12 machine to a full test run: the suites,
-# the Windows build's suites under Wine, then the sanitizer builds and a
-# short fuzzing run of every parser.
+# One command from a fresh Debian 12 machine to a full test run: the Linux
+# suites, the sanitizer builds, a short fuzzing run of every parser, then the
+# Windows build's suites under Wine and updater.exe end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,18 +12,33 @@ step() {
   echo "== step took $((SECONDS - started)) s: $*"
 }
 
-step bash scripts/install-dependencies.sh
+# Every package, the Windows build's among them.
+step bash scripts/windows/install-packages.sh
+
+# The Windows dependencies (built once into a cache outside the clone; see
+# README, "Building for Windows") build at the lowest priority beside the
+# Linux steps, in the time their tests leave the cores idle. A failure here
+# is only logged: the Windows build below builds them again and fails there.
+deps_log=$(mktemp)
+setsid bash scripts/windows/build-dependencies.sh >"$deps_log" 2>&1 &
+deps_pid=$!
+trap 'kill -- -"$deps_pid" 2>/dev/null || true; rm -f "$deps_log"' EXIT
+wait_for_windows_dependencies() {
+  if ! wait "$deps_pid"; then
+    tail -n 40 "$deps_log"
+    echo "The Windows dependencies' build beside the Linux steps failed; building them again" >&2
+  fi
+}
+
 step bash scripts/build.sh
 step bash -c "cd build && ctest --no-tests=error --output-on-failure --timeout 300 --parallel 2 -LE wine" # the Wine ones run last
-# The Windows build's test programs under Wine (the dependencies are built
-# once into a cache outside the clone; see README, "Building for Windows").
-step bash scripts/windows/install-packages.sh
-step bash scripts/build-windows.sh test_programs updater
-step bash scripts/test-windows.sh --timeout 300 --parallel 2
 step bash scripts/sanitize.sh asan
 step bash scripts/sanitize.sh tsan
 step bash scripts/fuzz.sh 15
 
-# updater.exe under Wine updating Windows programs end to end (after the
-# Windows build and its unit tests above).
+# The Windows build's test programs under Wine, then updater.exe updating
+# Windows programs end to end.
+step wait_for_windows_dependencies
+step bash scripts/build-windows.sh test_programs updater
+step bash scripts/test-windows.sh --timeout 300 --parallel 2
 step bash scripts/test-windows-e2e.sh
