@@ -6,7 +6,8 @@ namespace Corvane::Updater {
 
 // What an update driver shows to the user and how it ends the run. The
 // window implements it with its panel; tests implement it with a recorder.
-// Every call comes on the driver's thread (the message thread in the program).
+// Every call comes on the driver's thread (the engine's thread in the program,
+// from where a MessageThreadDisplay passes each on to the window's).
 class UpdateDisplay
 {
 public:

@@ -42,7 +42,15 @@ UpdateDriver::UpdateDriver(UpdateManager::UpdateManager& ioManager, const Update
 
 UpdateDriver::~UpdateDriver()
 {
-    mManager.RemoveListener(this);
+    ReleaseManager();
+}
+
+void UpdateDriver::ReleaseManager()
+{
+    if (mListening) {
+        mManager.RemoveListener(this);
+        mListening = false;
+    }
 }
 
 UpdateDriver::StartResult UpdateDriver::Start(const UpdateManager::LocalProductInfo& inInfo)
@@ -50,6 +58,7 @@ UpdateDriver::StartResult UpdateDriver::Start(const UpdateManager::LocalProductI
     mPauseRetries = 0;
     mManager.AddProduct(inInfo);
     mManager.AddListener(this);
+    mListening = true;
 
     ProductDescription* product = FindProduct();
     if (product == nullptr) {
@@ -117,6 +126,7 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
         return;
     }
     const ProductStatus status = product->Status();
+    NoteStatus(status);
     CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
                                           << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
     if (InstallCameBackUnfinished(status)) {
@@ -189,11 +199,16 @@ void UpdateDriver::LaunchSilentInstall()
     mDisplay.ShowProgress(-1.0);
 }
 
+void UpdateDriver::NoteStatus(ProductStatus inStatus)
+{
+    mInstallerRunning = inStatus == ProductStatus::InstallerStart || inStatus == ProductStatus::InstallInProgress;
+}
+
 void UpdateDriver::CompleteUpdate()
 {
     mManager.CancelDownload(mProductKey);
+    mUpdateSucceeded = true; // before the relaunch: see Relaunch()
     mRelaunch = true;
-    mUpdateSucceeded = true;
     mFinished = true;
     mDisplay.EndRun();
 }
@@ -201,6 +216,7 @@ void UpdateDriver::CompleteUpdate()
 void UpdateDriver::FollowProgress(const ProductDescription& inProduct)
 {
     const ProductStatus status = inProduct.Status();
+    NoteStatus(status);
     if (InstallCameBackUnfinished(status)) {
         ShowInstallFailed();
     } else if (status == ProductStatus::DownloadInProgress) {

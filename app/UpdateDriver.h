@@ -5,6 +5,7 @@
 #include "updatemanager/src/manager/ProductChangedEvent.h"
 #include "updatemanager/src/manager/UpdateManager.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -15,10 +16,12 @@ namespace Corvane::Updater {
 // the silent install, and decides the outcome (relaunch, with or without the
 // flag). It shows everything through an UpdateDisplay and knows no GUI.
 //
-// Threading: every call (Start, Tick, LaunchInstaller, the accessors, and the
-// events, which the manager raises inside Tick) happens on one thread, the
-// message thread in the program. The manager and the display are borrowed and
-// must outlive the driver.
+// Threading: Start, Tick, LaunchInstaller, ReleaseManager and the events (which
+// the manager raises inside them) come on one thread, the manager's (the
+// engine's thread in the program, see UpdateEngine). The outcome accessors may
+// be read from any thread. The manager and the display are borrowed; the
+// manager must outlive the driver unless ReleaseManager was called.
+
 // The product as the updater registers it: the sku, type "soft", version "0.0".
 UpdateManager::LocalProductInfo UpdatedProductInfo(const UpdateManager::ProductKey& inKey);
 
@@ -47,12 +50,19 @@ public:
     // The user's "Launch Installer": runs the installer with its own interface.
     void LaunchInstaller();
     void OnEvent(const UpdateManager::ProductChangedEvent& inEvent) override;
+    // Stops listening to the manager, which may then end before the driver.
+    // Only the accessors may be called afterwards.
+    void ReleaseManager();
 
     const UpdateManager::ProductKey& Key() const { return mProductKey; }
     bool Finished() const { return mFinished; }
     bool InstallLaunched() const { return mInstallLaunched; }
+    // The install thread holds the product's installer (handed over or about
+    // to be): the product must not start before it is handed back.
+    bool InstallerRunning() const { return mInstallerRunning; }
     // Read at shutdown: relaunch the product, and whether the update completed
-    // (no "--disable-auto-update" then).
+    // (no "--disable-auto-update" then). Read Relaunch first: a success is
+    // stored before the relaunch it calls for.
     bool Relaunch() const { return mRelaunch; }
     bool UpdateSucceeded() const { return mUpdateSucceeded; }
 
@@ -69,14 +79,18 @@ private:
     void CompleteUpdate();
     void FollowProgress(const UpdateManager::ProductDescription& inProduct);
     bool InstallCameBackUnfinished(UpdateManager::ProductStatus inStatus) const;
+    void NoteStatus(UpdateManager::ProductStatus inStatus);
 
     UpdateManager::UpdateManager& mManager;
     const UpdateManager::ProductKey mProductKey;
     UpdateDisplay& mDisplay;
-    bool mFinished = false;
-    bool mRelaunch = false;
-    bool mUpdateSucceeded = false;
-    bool mInstallLaunched = false;
+    bool mListening = false;
+    // The outcome: written by the driver's thread, read by any.
+    std::atomic<bool> mFinished{false};
+    std::atomic<bool> mRelaunch{false};
+    std::atomic<bool> mUpdateSucceeded{false};
+    std::atomic<bool> mInstallLaunched{false};
+    std::atomic<bool> mInstallerRunning{false};
     // Download restarts after a pause or interruption since the last progress.
     int mPauseRetries = 0;
     // The furthest point any attempt of this download has reached.

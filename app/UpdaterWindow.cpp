@@ -1,6 +1,7 @@
 #include "app/UpdaterWindow.h"
 
 #include "app/BuildTrust.h"
+#include "app/MessageThreadDisplay.h"
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
 #include "common/SSLContextInitializer.h"
@@ -9,9 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <iostream>
-#include <thread>
 
 namespace Corvane::Updater {
 
@@ -37,9 +36,16 @@ constexpr int kHeight = 120;
     std::_Exit(1);
 }
 
-std::string ServerOrDefault(const std::string& inServer)
+// The engine's manager, set up for the command line's server and affinity.
+std::unique_ptr<UpdateManager::UpdateManager> MakeManager(const std::string& inServer, const std::string& inAffinity)
 {
-    return inServer.empty() ? std::string(kDefaultServerUrl) : inServer;
+    auto manager = std::make_unique<UpdateManager::UpdateManager>(
+        "", inServer.empty() ? std::string(kDefaultServerUrl) : inServer, UpdateManager::HeaderMap{});
+    if (!inAffinity.empty()) {
+        manager->mRequestHeaders = {{kAffinityHeader, inAffinity}};
+    }
+    manager->SetAnswerTrust(MakeAnswerTrust(inAffinity));
+    return manager;
 }
 
 } // namespace
@@ -54,23 +60,12 @@ void UpdaterWindow::SecondaryWindow::closeButtonPressed()
     setVisible(false);
 }
 
-UpdaterWindow::Engine::Engine(const std::string& inServer, const UpdateManager::ProductKey& inKey,
-                              UpdateDisplay& ioDisplay)
-    : manager("", ServerOrDefault(inServer), {}), driver(manager, inKey, ioDisplay)
-{
-}
-
 UpdaterWindow::UpdaterWindow(const std::string& inSku, const std::string& inServer, const std::string& inAffinity)
     : DocumentWindow("Auto Update", juce::Colour(0xffd3d3d3), DocumentWindow::closeButton, true)
     , mPanel("main", [this] { LaunchInstaller(); }, [this] { closeButtonPressed(); })
-    , mEngine(std::make_unique<Engine>(
-          inServer, UpdateManager::ProductKey{inSku, UpdateManager::kDefaultProductType},
-          static_cast<UpdateDisplay&>(*this)))
+    , mEngine(MakeManager(inServer, inAffinity), UpdateManager::ProductKey{inSku, UpdateManager::kDefaultProductType},
+              std::make_unique<MessageThreadDisplay>(*this, static_cast<UpdateDisplay&>(*this)))
 {
-    if (!inAffinity.empty()) {
-        mEngine->manager.mRequestHeaders = {{kAffinityHeader, inAffinity}};
-    }
-    mEngine->manager.SetAnswerTrust(MakeAnswerTrust(inAffinity));
 }
 
 UpdaterWindow::~UpdaterWindow()
@@ -82,23 +77,11 @@ UpdaterWindow::~UpdaterWindow()
 bool UpdaterWindow::EndUpdate()
 {
     Stop();
-    if (mEngine == nullptr || mEngine->driver.InstallLaunched()) {
-        mEngine.reset(); // an installer that runs is waited for: the product must not start before it ends
-        return true;
-    }
-    std::promise<void> ended;
-    std::future<void> done = ended.get_future();
-    std::thread ending([engine = std::move(mEngine), ended = std::move(ended)]() mutable {
-        engine.reset();
-        ended.set_value();
-    });
-    if (done.wait_for(std::chrono::milliseconds(kEngineEndWaitMs)) == std::future_status::ready) {
-        ending.join();
+    if (mEngine.End(std::chrono::milliseconds(kEngineEndWaitMs))) {
         return true;
     }
     CLOG("download", LogLevels::Warning,
          "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
-    ending.detach(); // the process ends next, with the thread
     JoinTlsSetUp();
     return false;
 }
@@ -118,8 +101,18 @@ void UpdaterWindow::Start()
 {
     mPanel.setBounds(0, 0, kWidth, kHeight);
     setBackgroundColour(juce::Colour(0xfff7f7f7));
-    UpdateDriver& driver = mEngine->driver;
-    if (driver.Start(UpdatedProductInfo(driver.Key())) == UpdateDriver::StartResult::Abandoned) {
+    mEngine.Start(UpdatedProductInfo(Driver().Key()), [window = SafePointer<UpdaterWindow>(this)](auto inResult) {
+        juce::MessageManager::callAsync([window, inResult] {
+            if (window != nullptr) {
+                window->Started(inResult);
+            }
+        });
+    });
+}
+
+void UpdaterWindow::Started(UpdateDriver::StartResult inResult)
+{
+    if (inResult == UpdateDriver::StartResult::Abandoned) {
         EndProcess();
     }
     ShowWindow();
@@ -179,16 +172,11 @@ void UpdaterWindow::timerCallback()
     if (juce::ComponentPeer* peer = getPeer()) {
         peer->performAnyPendingRepaintsNow();
     }
-    if (mEngine != nullptr) {
-        mEngine->driver.Tick();
-    }
 }
 
 void UpdaterWindow::LaunchInstaller()
 {
-    if (mEngine != nullptr) {
-        mEngine->driver.LaunchInstaller();
-    }
+    mEngine.LaunchInstaller();
 }
 
 } // namespace Corvane::Updater

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/UpdateDisplay.h"
-#include "app/UpdateDriver.h"
+#include "app/UpdateEngine.h"
 #include "app/UpdaterPanel.h"
 #include "updatemanager/src/manager/UpdateManager.h"
 
@@ -12,10 +12,11 @@
 
 namespace Corvane::Updater {
 
-// The updater's window: shows what its UpdateDriver decides for the one
-// product's update, feeds it the 50 ms timer and the button presses, and
-// quits when the driver ends the run. Everything here belongs to the message
-// thread; the download and install threads are seen only through the manager.
+// The updater's window: shows what the UpdateDriver decides for the one
+// product's update, hands it the button presses, and quits when the driver
+// ends the run. Everything here belongs to the message thread; the driver and
+// its manager run on the UpdateEngine's thread, whose display calls come back
+// here through a MessageThreadDisplay.
 class UpdaterWindow : public juce::DocumentWindow, public juce::Timer, private UpdateDisplay
 {
 public:
@@ -31,8 +32,8 @@ public:
     ~UpdaterWindow() override;
 
     void closeButtonPressed() override;
-    // Shows the window and starts the update; ends the process with exit code 1
-    // when the product cannot be updated at all.
+    // Starts the update; shows the window once the product is registered, or
+    // ends the process with exit code 1 when it cannot be updated at all.
     virtual void Start();
     virtual void Stop();
 
@@ -40,13 +41,13 @@ public:
     void LaunchInstaller();
 
     // The run's outcome, read at shutdown before EndUpdate.
-    const UpdateDriver& Driver() const { return mEngine->driver; }
-    // Ends the update for good: stops the tick, then the manager, which joins
+    const UpdateDriver& Driver() const { return mEngine.Driver(); }
+    // Ends the update for good: stops the ticks, then the manager, which joins
     // the download task and the install thread. The window stays on screen.
-    // Before an install was launched the message thread waits at most
-    // kEngineEndWaitMs: a transfer that no stop reaches at once (a connection
-    // or a TLS handshake in progress) is left to the end of the process.
-    // Returns false when the engine was left so.
+    // Unless an installer runs, the message thread waits at most
+    // kEngineEndWaitMs: work that no stop reaches at once (a connection or a
+    // TLS handshake in progress) is left to the end of the process. Returns
+    // false when the engine was left so.
     bool EndUpdate();
 
     static constexpr int kEngineEndWaitMs = 750;
@@ -60,15 +61,10 @@ private:
     void ShowInstallFailed() override;
     void EndRun() override;
     void YieldToInstaller() override;
+    void Started(UpdateDriver::StartResult inResult);
     void ShowWindow();
 
-    // The manager and its driver, which can end before the window does.
-    struct Engine {
-        Engine(const std::string& inServer, const UpdateManager::ProductKey& inKey, UpdateDisplay& ioDisplay);
-        UpdateManager::UpdateManager manager;
-        UpdateDriver driver;
-    };
-    std::unique_ptr<Engine> mEngine;
+    UpdateEngine mEngine;
 };
 
 } // namespace Corvane::Updater

@@ -19,9 +19,14 @@ step bash scripts/windows/install-packages.sh
 # README, "Building for Windows") build at the lowest priority beside the
 # Linux steps, in the time their tests leave the cores idle. A failure here
 # is only logged: the Windows build below builds them again and fails there.
+# A process group of its own (to be stopped with the run), in this session:
+# where the kernel shares the CPU between sessions first (autogroups), a
+# session of its own would take half the cores whatever its priority.
 deps_log=$(mktemp)
-setsid bash scripts/windows/build-dependencies.sh >"$deps_log" 2>&1 &
+set -m
+bash scripts/windows/build-dependencies.sh >"$deps_log" 2>&1 &
 deps_pid=$!
+set +m
 trap 'kill -- -"$deps_pid" 2>/dev/null || true; rm -f "$deps_log"' EXIT
 wait_for_windows_dependencies() {
   if ! wait "$deps_pid"; then

@@ -2,6 +2,7 @@
 // does, against a resources site whose installer is a real program that
 // records its arguments.
 #include "app/UpdateDriver.h"
+#include "app/UpdateEngine.h"
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
@@ -18,6 +19,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -328,6 +333,102 @@ TEST_F(EndToEndTest, AFailedInstallWaitsForTheUserWhoseInstallerRunCompletesTheU
     EXPECT_TRUE(driver.UpdateSucceeded());
     EXPECT_EQ(TestSupport::ReadLines(mRecordFile),
               (std::vector<std::string>{(Downloads() / "refusing.exe").string()}));
+}
+
+namespace {
+
+// What reached an engine's display, and on which threads; shared with the
+// test, since the engine owns its display and may outlive the test's scope.
+struct DisplayJournal {
+    std::mutex mutex;
+    std::set<std::thread::id> threads; // under mutex
+    std::promise<void> ended; // the run's end
+    std::promise<void> gone; // the display's end, with the engine's
+
+    void Note()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    }
+};
+
+class JournalDisplay : public UpdateDisplay
+{
+public:
+    explicit JournalDisplay(std::shared_ptr<DisplayJournal> inJournal) : mJournal(std::move(inJournal)) {}
+    ~JournalDisplay() override { mJournal->gone.set_value(); }
+
+    void ShowStatusText(const std::string&) override { mJournal->Note(); }
+    void ShowProgress(double) override { mJournal->Note(); }
+    void ShowInstallFailed() override { mJournal->Note(); }
+    void EndRun() override
+    {
+        mJournal->Note();
+        if (!mEnded) {
+            mEnded = true;
+            mJournal->ended.set_value();
+        }
+    }
+    void YieldToInstaller() override { mJournal->Note(); }
+
+private:
+    std::shared_ptr<DisplayJournal> mJournal;
+    bool mEnded = false;
+};
+
+} // namespace
+
+// The window's way: the engine's own thread starts, ticks and ends the
+// update, and its end is quick once the run is over.
+TEST_F(EndToEndTest, TheEngineRunsTheUpdateOnItsOwnThread)
+{
+    Publish("engine");
+    const auto journal = std::make_shared<DisplayJournal>();
+    std::future<void> ended = journal->ended.get_future();
+    const ProductKey key{"engine", "soft"};
+    Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<JournalDisplay>(journal));
+    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
+    std::future<UpdateDriver::StartResult> result = started->get_future();
+
+    engine.Start(Corvane::Updater::UpdatedProductInfo(key), [started](auto inResult) { started->set_value(inResult); });
+
+    EXPECT_EQ(result.get(), UpdateDriver::StartResult::Downloading);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
+    EXPECT_TRUE(engine.End(std::chrono::milliseconds(750)));
+    EXPECT_TRUE(engine.Driver().Relaunch());
+    EXPECT_TRUE(engine.Driver().UpdateSucceeded());
+    EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);
+    ASSERT_EQ(journal->threads.size(), 1u);
+    EXPECT_NE(*journal->threads.begin(), std::this_thread::get_id());
+}
+
+// A resources server that takes the request and never answers holds the
+// engine's thread only: its owner leaves it within the limit, and the engine
+// ends by itself once the server lets go.
+TEST_F(EndToEndTest, AnEngineHeldByTheServerIsLeftWithinTheLimit)
+{
+    const auto journal = std::make_shared<DisplayJournal>();
+    std::future<void> gone = journal->gone.get_future();
+    {
+        FaultServer faults;
+        FaultServer::Reply silence;
+        silence.silent = true;
+        faults.Program(std::string("/api/resources/soft/held/") + kPlatformWord + "/latest", silence);
+        const ProductKey key{"held", "soft"};
+        Corvane::Updater::UpdateEngine engine(Manager(faults.Url("")), key,
+                                              std::make_unique<JournalDisplay>(journal));
+        engine.Start(Corvane::Updater::UpdatedProductInfo(key), [](auto) {});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (faults.Requests().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(faults.Requests().empty()) << "the resources request never came";
+
+        EXPECT_FALSE(engine.End(std::chrono::milliseconds(200)));
+        EXPECT_FALSE(engine.Driver().Relaunch());
+    }
+    EXPECT_EQ(gone.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the engine never ended after the server let go";
 }
 
 namespace {

@@ -186,6 +186,29 @@ TEST_F(FaultMatrixTest, StallLongerThanTheReceiveTimeoutIsResumed)
     ExpectNothingLost();
 }
 
+// After the install the updater asks the server again. A server that then
+// takes the request and never answers holds nothing up: the window's thread
+// never waits on it, and the product starts as the completed update calls
+// for, long before the network's timeouts.
+TEST_F(FaultMatrixTest, AnAnswerHeldAfterTheInstallHoldsNothingUp)
+{
+    const std::string sku = "fm-held-refresh";
+    PublishInstaller(sku, 4096);
+    const std::string path = "/api/resources/soft/" + sku + "/windows/latest";
+    const std::string answer = TestSupport::ReadFile(sServed->Path() / path.substr(1));
+    FaultServer resources;
+    FaultServer::Reply held;
+    held.silent = true;
+    resources.ProgramSequence(path, {FaultServer::Make("200 OK", answer, "Content-Type: application/json\r\n"), held});
+
+    auto updater = StartRun(sku, resources.Url(""));
+    EXPECT_EQ(updater->Wait(kQuitTimeoutMs), 0) << "still running " << kQuitTimeoutMs << " ms in: " << Log();
+    EXPECT_EQ(resources.Requests().size(), 2u);
+    EXPECT_EQ(Relaunched(), ExpectedRelaunch(false));
+    EXPECT_EQ(InstallerRuns().size(), 1u);
+    EXPECT_TRUE(DownloadsEmpty());
+}
+
 // A resume answered 416: never a confirm file, never an install from the
 // partial file; the update fails with the flag unless a later retry is served.
 struct RefusedResume {
