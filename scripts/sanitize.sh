@@ -51,9 +51,10 @@ rm -rf "$reports"
 mkdir -p "$reports"
 suppressions="$PWD/tests/sanitizers"
 logs="log_path=$reports/report:log_exe_name=1"
-# The slow unwinder walks through libraries built without frame pointers
-# (X11), so that a leak inside them shows the caller a suppression names.
-export ASAN_OPTIONS="$logs:detect_leaks=1:fast_unwind_on_malloc=0"
+# The fast unwinder on every allocation: the slow one, which walks through
+# libraries built without frame pointers (X11), made the job 2.4 times slower.
+# A leak inside X11 is then matched by its library (tests/sanitizers/lsan.supp).
+export ASAN_OPTIONS="$logs:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="$logs:print_stacktrace=1"
 export TSAN_OPTIONS="$logs:suppressions=$suppressions/tsan.supp:second_deadlock_stack=1"

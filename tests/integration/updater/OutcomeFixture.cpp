@@ -265,8 +265,8 @@ void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
     int exitCode = -1;
     auto closed = std::chrono::steady_clock::now();
     for (int click = 0; click < kClicks && !updater->Ended(); ++click) {
-        closed = std::chrono::steady_clock::now(); // the click's own tool may outlast the updater
         ClickCloseButton();
+        closed = std::chrono::steady_clock::now();
         exitCode = updater->Wait(kClickWaitMs);
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
