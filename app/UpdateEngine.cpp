@@ -33,6 +33,14 @@ struct UpdateEngine::Shared {
     // Wakes the engine's thread for stop and launch, and the owner's for the end.
     std::condition_variable wake;
     bool ended = false; // under mutex; written by the engine's thread
+
+    // Sets a flag the engine's thread waits on, and wakes it.
+    void Raise(std::atomic<bool>& ioFlag)
+    {
+        ioFlag = true;
+        const std::lock_guard<std::mutex> lock(mutex);
+        wake.notify_all();
+    }
 };
 
 UpdateEngine::UpdateEngine(std::unique_ptr<UpdateManager::UpdateManager> inManager,
@@ -44,11 +52,7 @@ UpdateEngine::UpdateEngine(std::unique_ptr<UpdateManager::UpdateManager> inManag
 UpdateEngine::~UpdateEngine()
 {
     if (mThread.joinable()) {
-        mShared->stop = true;
-        {
-            const std::lock_guard<std::mutex> lock(mShared->mutex);
-            mShared->wake.notify_all();
-        }
+        mShared->Raise(mShared->stop);
         mThread.join();
     }
 }
@@ -98,9 +102,7 @@ void UpdateEngine::TickUntilStopped(Shared& ioShared)
 
 void UpdateEngine::LaunchInstaller()
 {
-    mShared->launch = true;
-    const std::lock_guard<std::mutex> lock(mShared->mutex);
-    mShared->wake.notify_all();
+    mShared->Raise(mShared->launch);
 }
 
 bool UpdateEngine::End(std::chrono::milliseconds inLimit)
@@ -108,9 +110,8 @@ bool UpdateEngine::End(std::chrono::milliseconds inLimit)
     if (!mThread.joinable()) {
         return true;
     }
-    mShared->stop = true;
+    mShared->Raise(mShared->stop);
     std::unique_lock<std::mutex> lock(mShared->mutex);
-    mShared->wake.notify_all();
     const auto deadline = std::chrono::steady_clock::now() + inLimit;
     while (!mShared->ended) {
         // An installer that runs is waited for: the product must not start before it ends.
