@@ -71,8 +71,9 @@ void RequireNotOlder(const std::string& inSku, const fs::path& inAnswer, std::op
         return;
     }
     throw PublishError("The answer for " + inSku + " that this one replaces, \"" + inAnswer.string() +
-                       "\", was issued at " + UpdateManager::FormatUtcTime(*inReplaced) + "; this one would be issued at " +
-                       UpdateManager::FormatUtcTime(inIssued) + ", " + DurationText(*inReplaced - inIssued) +
+                       "\", was issued at " + UpdateManager::FormatUtcTime(*inReplaced) +
+                       "; this one would be issued at " + UpdateManager::FormatUtcTime(inIssued) + ", " +
+                       DurationText(*inReplaced - inIssued) +
                        " earlier, and every user who holds the one replaced would refuse it. Is this machine's "
                        "clock behind? Nothing was written");
 }

@@ -25,7 +25,8 @@ std::vector<unsigned char> CurrentUserSid()
     EXPECT_TRUE(GetTokenInformation(token, TokenUser, buffer.data(), size, &size));
     CloseHandle(token);
     const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    return std::vector<unsigned char>(static_cast<unsigned char*>(sid), static_cast<unsigned char*>(sid) + GetLengthSid(sid));
+    const auto* bytes = static_cast<unsigned char*>(sid);
+    return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
 }
 
 std::vector<unsigned char> SecurityOf(const std::wstring& inPath)
