@@ -1,6 +1,6 @@
 // Whole runs of the real updater through a real proxy (tinyproxy): plain
-// requests, CONNECT tunnels, a resumed download, no_proxy, proxy credentials
-// and a proxy that is down.
+// requests, CONNECT tunnels, a resumed download, no_proxy, proxy credentials,
+// a proxy that is down and proxy settings that cannot be used.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "tests/support/NginxServer.h"
@@ -238,4 +238,37 @@ TEST_F(ProxyEndToEndTest, ProxyThatIsDownEndsAsAnUnreachableServer)
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
     EXPECT_FALSE(fs::exists(mProductRecord));
     EXPECT_TRUE(ArrivalsOf(ResourcesPath(sku)).empty());
+}
+
+// Going direct would go around the proxy: nothing is asked of the server, nor
+// of the proxy, and the run ends as for a server that cannot be reached.
+TEST_F(ProxyEndToEndTest, UnusableProxySettingEndsAsAnUnreachableServer)
+{
+    struct Case {
+        const char* name;
+        bool secure;
+        const char* variable;
+        const char* scheme;
+    };
+    const std::vector<Case> cases = {
+        {"socks5-all", false, "all_proxy", "socks5"},
+        {"https-https", true, "https_proxy", "https"},
+        {"socks4-http", false, "http_proxy", "socks4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(LogPath());
+        const std::string sku = std::string("proxy-unusable-") + c.name;
+        const std::string server = c.secure ? PublishOverHttps(sku) : Publish(sku, MakeInstaller(sku + "-setup.exe"));
+        const std::string proxy = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(sProxy->Port());
+        const std::size_t proxied = sProxy->Requests().size();
+        auto updater = StartUpdater(sku, server, TrustingTestCa({{c.variable, proxy}}));
+        EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
+        EXPECT_FALSE(fs::exists(mProductRecord));
+        EXPECT_TRUE(ArrivalsOf(ResourcesPath(sku)).empty());
+        EXPECT_EQ(sProxy->Requests().size(), proxied);
+        EXPECT_NE(Log().find("Unsupported proxy scheme for " + std::string(c.variable) + ": " + c.scheme),
+                  std::string::npos)
+            << Log();
+    }
 }

@@ -124,8 +124,13 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     mFileExtension = ExtensionFromUri(uri);
 
     mProxy = ProxySelector::ForThisProcess().Choose(secure ? "https" : "http", uri.getHost(), WithoutUserInfo(uri));
-    if (!mProxy.unusableVariable.empty()) {
-        CLOG(kWeb, LogLevels::Warning, "Proxy in " << mProxy.unusableVariable << " cannot be used (only http:// proxies can)");
+    if (mProxy.Refused()) {
+        // Going direct would go around the proxy: refused as an unreachable server.
+        CLOG(kWeb, LogLevels::Error, RefusalText(mProxy));
+        mResponseStream = nullptr;
+        mResponseOk = false;
+        FailConnection();
+        return;
     }
     CLOG(kWeb, LogLevels::Info, "Proxy: " << ProxyOf(mProxy));
 
