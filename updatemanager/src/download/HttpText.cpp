@@ -1,7 +1,12 @@
 #include "updatemanager/src/download/HttpText.h"
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/replace.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -70,6 +75,68 @@ void SkipBlanks(const std::string& inText, std::size_t& ioPos)
     }
 }
 
+// What stands for user information in logs.
+const char* const kRedacted = "***";
+
+std::size_t AuthorityEnd(const std::string& inText, std::size_t inBegin)
+{
+    return std::min(inText.find_first_of("/?#", inBegin), inText.size());
+}
+
+bool ParsesAsAuthorityAndRest(const std::string& inText)
+{
+    try {
+        ::Poco::URI uri("http://" + inText);
+        return true;
+    } catch (const ::Poco::Exception&) {
+        return false;
+    }
+}
+
+// Where the user information of the URL whose authority starts at inBegin
+// ends (its '@'): the authority's last '@'. A '/', '?' or '#' left raw in a
+// password ends the authority early, and the URL then does not parse: its
+// user information runs to the text's last '@'.
+std::optional<std::size_t> UserInfoEnd(const std::string& inText, std::size_t inBegin)
+{
+    const std::size_t authorityEnd = AuthorityEnd(inText, inBegin);
+    const std::size_t at = inText.substr(inBegin, authorityEnd - inBegin).rfind('@');
+    if (at != std::string::npos) {
+        return inBegin + at;
+    }
+    const std::size_t lastAt = inText.rfind('@');
+    if (lastAt != std::string::npos && lastAt > authorityEnd && !ParsesAsAuthorityAndRest(inText.substr(inBegin))) {
+        return lastAt;
+    }
+    return std::nullopt;
+}
+
+// Text is cut into words at blanks, at characters no URL holds and at quotes
+// (an escaped one, \", stays in its word).
+bool IsTokenEnd(const std::string& inText, std::size_t inPos)
+{
+    const char c = inText[inPos];
+    if (c == '"') {
+        return inPos == 0 || inText[inPos - 1] != '\\';
+    }
+    return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '<' || c == '>';
+}
+
+// Every URL in one word, JSON's escaped slashes read as slashes.
+std::string RedactUrlsInToken(std::string inToken)
+{
+    if (inToken.find(":\\/\\/") != std::string::npos) {
+        boost::algorithm::replace_all(inToken, "\\/", "/");
+    }
+    for (std::size_t from = inToken.find("://"); from != std::string::npos; from = inToken.find("://", from)) {
+        from += 3;
+        if (const std::optional<std::size_t> end = UserInfoEnd(inToken, from)) {
+            inToken = inToken.substr(0, from) + kRedacted + inToken.substr(*end);
+        }
+    }
+    return inToken;
+}
+
 } // namespace
 
 std::string EncodeRequestTarget(const std::string& inTarget)
@@ -92,16 +159,38 @@ std::string EncodeRequestTarget(const std::string& inTarget)
 std::string RedactUserInfo(const std::string& inUrl)
 {
     const std::size_t schemeEnd = inUrl.find("://");
-    const std::size_t authorityStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-    std::size_t authorityEnd = inUrl.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos) {
-        authorityEnd = inUrl.size();
+    const std::size_t begin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const std::optional<std::size_t> end = UserInfoEnd(inUrl, begin);
+    return end ? inUrl.substr(0, begin) + kRedacted + inUrl.substr(*end) : inUrl;
+}
+
+std::string UserInfoOf(const std::string& inUrl)
+{
+    const std::size_t schemeEnd = inUrl.find("://");
+    const std::size_t begin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const std::string authority = inUrl.substr(begin, AuthorityEnd(inUrl, begin) - begin);
+    const std::size_t at = authority.rfind('@');
+    return at == std::string::npos ? std::string() : authority.substr(0, at);
+}
+
+std::string RedactUrlsInText(const std::string& inText)
+{
+    std::string redacted;
+    redacted.reserve(inText.size());
+    std::size_t pos = 0;
+    while (pos < inText.size()) {
+        if (IsTokenEnd(inText, pos)) {
+            redacted += inText[pos++];
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < inText.size() && !IsTokenEnd(inText, end)) {
+            ++end;
+        }
+        redacted += RedactUrlsInToken(inText.substr(pos, end - pos));
+        pos = end;
     }
-    const std::size_t at = inUrl.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
-    if (at == std::string::npos || at < authorityStart) {
-        return inUrl;
-    }
-    return inUrl.substr(0, authorityStart) + inUrl.substr(at + 1);
+    return redacted;
 }
 
 std::string ExtensionOfName(const std::string& inName)
