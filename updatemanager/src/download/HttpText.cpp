@@ -83,10 +83,10 @@ std::size_t AuthorityEnd(const std::string& inText, std::size_t inBegin)
     return std::min(inText.find_first_of("/?#", inBegin), inText.size());
 }
 
-bool ParsesAsAuthorityAndRest(const std::string& inText)
+bool ParsesAsAuthority(const std::string& inAuthority)
 {
     try {
-        ::Poco::URI uri("http://" + inText);
+        ::Poco::URI uri("http://" + inAuthority);
         return true;
     } catch (const ::Poco::Exception&) {
         return false;
@@ -95,20 +95,25 @@ bool ParsesAsAuthorityAndRest(const std::string& inText)
 
 // Where the user information of the URL whose authority starts at inBegin
 // ends (its '@'): the authority's last '@'. A '/', '?' or '#' left raw in a
-// password ends the authority early, and the URL then does not parse: its
-// user information runs to the text's last '@'.
-std::optional<std::size_t> UserInfoEnd(const std::string& inText, std::size_t inBegin)
+// password ends the authority early, which then does not parse: the user
+// information runs to the text's last '@', inLastAt.
+std::optional<std::size_t> UserInfoEnd(const std::string& inText, std::size_t inBegin, std::size_t inLastAt)
 {
-    const std::size_t authorityEnd = AuthorityEnd(inText, inBegin);
-    const std::size_t at = inText.substr(inBegin, authorityEnd - inBegin).rfind('@');
+    const std::string authority = inText.substr(inBegin, AuthorityEnd(inText, inBegin) - inBegin);
+    const std::size_t at = authority.rfind('@');
     if (at != std::string::npos) {
         return inBegin + at;
     }
-    const std::size_t lastAt = inText.rfind('@');
-    if (lastAt != std::string::npos && lastAt > authorityEnd && !ParsesAsAuthorityAndRest(inText.substr(inBegin))) {
-        return lastAt;
+    if (inLastAt != std::string::npos && inLastAt > inBegin + authority.size() && !ParsesAsAuthority(authority)) {
+        return inLastAt;
     }
     return std::nullopt;
+}
+
+std::size_t AuthorityStart(const std::string& inUrl)
+{
+    const std::size_t schemeEnd = inUrl.find("://");
+    return schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
 }
 
 // Text is cut into words at blanks, at characters no URL holds and at quotes
@@ -128,13 +133,18 @@ std::string RedactUrlsInToken(std::string inToken)
     if (inToken.find(":\\/\\/") != std::string::npos) {
         boost::algorithm::replace_all(inToken, "\\/", "/");
     }
+    const std::size_t lastAt = inToken.rfind('@');
+    std::string redacted;
+    std::size_t copied = 0;
     for (std::size_t from = inToken.find("://"); from != std::string::npos; from = inToken.find("://", from)) {
         from += 3;
-        if (const std::optional<std::size_t> end = UserInfoEnd(inToken, from)) {
-            inToken = inToken.substr(0, from) + kRedacted + inToken.substr(*end);
+        if (const std::optional<std::size_t> end = UserInfoEnd(inToken, from, lastAt)) {
+            redacted.append(inToken, copied, from - copied).append(kRedacted);
+            copied = *end;
+            from = *end;
         }
     }
-    return inToken;
+    return redacted.append(inToken, copied, std::string::npos);
 }
 
 } // namespace
@@ -158,16 +168,14 @@ std::string EncodeRequestTarget(const std::string& inTarget)
 
 std::string RedactUserInfo(const std::string& inUrl)
 {
-    const std::size_t schemeEnd = inUrl.find("://");
-    const std::size_t begin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-    const std::optional<std::size_t> end = UserInfoEnd(inUrl, begin);
+    const std::size_t begin = AuthorityStart(inUrl);
+    const std::optional<std::size_t> end = UserInfoEnd(inUrl, begin, inUrl.rfind('@'));
     return end ? inUrl.substr(0, begin) + kRedacted + inUrl.substr(*end) : inUrl;
 }
 
 std::string UserInfoOf(const std::string& inUrl)
 {
-    const std::size_t schemeEnd = inUrl.find("://");
-    const std::size_t begin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const std::size_t begin = AuthorityStart(inUrl);
     const std::string authority = inUrl.substr(begin, AuthorityEnd(inUrl, begin) - begin);
     const std::size_t at = authority.rfind('@');
     return at == std::string::npos ? std::string() : authority.substr(0, at);
