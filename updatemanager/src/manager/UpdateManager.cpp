@@ -221,7 +221,7 @@ void UpdateManager::LogProductsData() const
     }
     CLOG(kChannel, LogLevels::Debug, "  Local computed data:");
     for (const auto& product : mProducts) {
-        CLOG(kChannel, LogLevels::Debug, product.second.DumpText());
+        CLOG(kChannel, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
     }
 }
 
@@ -241,7 +241,7 @@ fs::path UpdateManager::GetDownloadPath(const std::string& inUrl) const
     const std::string name = slash == std::string::npos ? inUrl : inUrl.substr(slash + 1);
     if (!IsPlainFileName(name)) {
         if (!inUrl.empty()) {
-            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << name << "' of "
+            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << RedactUserInfo(name) << "' of "
                                                  << RedactUserInfo(inUrl) << ": it must name a file in "
                                                  << mDownloadFolder.string());
         }
