@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -303,4 +304,53 @@ TEST_F(SignedDownloadsTest, TheSignedNameBeatsContentDisposition)
     EXPECT_EQ(InstallerRuns().size(), 1u) << Log();
     ExpectRelaunched(false);
     EXPECT_TRUE(DownloadsEmpty());
+}
+
+// The installer's silent run puts other bytes in its own place and fails:
+// the interactive retry starts the bytes that were checked, or nothing.
+class SwappingInstallerTest : public SignedDownloadsTest
+{
+protected:
+    std::unique_ptr<TestSupport::RunningProgram> StartSwapping(const std::string& inSku, bool inInPlace)
+    {
+        PublishSigned(inSku, SignedCase{"", {"a"}, nullptr, ""});
+        mPublishedMd5 = Corvane::UpdateManager::ComputeFileChecksums(PublishedInstaller(inSku)).md5;
+        const fs::path swap = mHome.Path() / "swap.sh";
+        TestSupport::WriteFile(swap, "#!/bin/sh\necho swapped >> \"$INSTALLER_RECORD\"\n");
+        fs::permissions(swap, fs::owner_all);
+        mProgram = ProgramOf(Build::OneOfAB);
+        Environment environment{{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
+                                {"INSTALLER_CHECKSUMS", mChecksums.string()},
+                                {"INSTALLER_EXIT_CODES", "1,0"},
+                                {"INSTALLER_SWAP", swap.string()}};
+        if (inInPlace) {
+            environment.emplace_back("INSTALLER_SWAP_IN_PLACE", "1");
+        }
+        return StartUpdater(inSku, sNginx->HttpUrl(""), environment);
+    }
+
+    std::string mPublishedMd5;
+};
+
+TEST_F(SwappingInstallerTest, ARenamedOverFileIsNotWhatTheRetryStarts)
+{
+    auto updater = StartSwapping("signed-swapped-by-rename", false);
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    const Lines runs = InstallerRuns();
+    EXPECT_EQ(runs.size(), 2u) << Log();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "swapped"), 0) << "the swapped bytes ran: " << Log();
+    EXPECT_EQ(TestSupport::ReadLines(mChecksums), (Lines{mPublishedMd5, mPublishedMd5})) << Log();
+    ExpectRelaunched(false);
+}
+
+TEST_F(SwappingInstallerTest, BytesWrittenInPlaceAreRefusedBeforeTheRetry)
+{
+    auto updater = StartSwapping("signed-swapped-in-place", true);
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    EXPECT_EQ(InstallerRuns().size(), 1u) << "the swapped bytes ran: " << Log();
+    EXPECT_EQ(TestSupport::ReadLines(mChecksums), (Lines{mPublishedMd5})) << Log();
+    ExpectRelaunched(true);
+    EXPECT_TRUE(DownloadsEmpty()) << "the changed file is removed";
 }
