@@ -2,7 +2,10 @@
 // updater-publish signed, and against answers and files changed afterwards.
 #include "tests/integration/updater/UpdaterFixture.h"
 
+#include "common/ReadJson.h"
 #include "tests/support/FaultServer.h"
+#include "tools/publish/AnswerFile.h"
+#include "tools/publish/EntrySigning.h"
 #include "tools/publish/ReleasePublisher.h"
 #include "updatemanager/src/download/FileChecksum.h"
 
@@ -75,6 +78,36 @@ void FlipPayload(const fs::path& inAnswer)
     TestSupport::WriteFile(inAnswer, text);
 }
 
+// The entry's member changed and the entry signed again by key a: the
+// signed manifest then promises, in that one member, what the published
+// file is not.
+std::function<void(const fs::path&, const fs::path&)> Resigned(const char* inMember,
+                                                               std::string (*inChange)(const std::string&))
+{
+    return [inMember, inChange](const fs::path& inAnswer, const fs::path&) {
+        boost::property_tree::ptree answer;
+        Corvane::ReadJsonFile(inAnswer.string(), answer);
+        boost::property_tree::ptree& entry = answer.get_child("resources").front().second;
+        entry.put(inMember, inChange(entry.get<std::string>(inMember)));
+        Release release;
+        release.sku = entry.get<std::string>("product_sku");
+        release.signKeys = {TestKey("a")};
+        Corvane::Publish::SignEntry(entry, release, Corvane::Publish::LoadSigningKeys(release),
+                                    Corvane::UpdateManager::UtcNow());
+        TestSupport::WriteFile(inAnswer, Corvane::Publish::AnswerText(answer));
+    };
+}
+
+std::string OneMore(const std::string& inSize)
+{
+    return std::to_string(std::stoull(inSize) + 1);
+}
+
+std::string FirstDigitChanged(const std::string& inDigest)
+{
+    return (inDigest.front() == '0' ? "1" : "0") + inDigest.substr(1);
+}
+
 const std::vector<SignedCase>& Cases()
 {
     static const std::vector<SignedCase> cases = {
@@ -100,6 +133,10 @@ const std::vector<SignedCase>& Cases()
          "unsigned"},
         {"InstallerChangedInTheTree", {"a"},
          [](const fs::path&, const fs::path& inInstaller) { Edit(inInstaller, "#!", "#?"); }, "-"},
+        // One digest of the file at a time: each is checked.
+        {"SignedSizeDiffersFromTheFile", {"a"}, Resigned("size", OneMore), "-"},
+        {"SignedMd5DiffersFromTheFile", {"a"}, Resigned("checksum", FirstDigitChanged), "-"},
+        {"SignedSha256DiffersFromTheFile", {"a"}, Resigned("sha256", FirstDigitChanged), "-"},
         {"SignedTreeTakenByABuildWithoutKeys", {"a"}, nullptr, "", Build::NoKeys},
         // A clock that runs ahead: a day of grace after the expiry.
         {"Expired23HoursAgo", {"a"}, nullptr, "", Build::OneOfAB, 23},
