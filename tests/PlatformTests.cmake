@@ -94,7 +94,7 @@ updater_add_test(unit_platform
           ${PLATFORM_TESTS}/PeVersionReaderTest.cpp
           ${PLATFORM_TESTS}/RegistryStoreTest.cpp
           ${PLATFORM_TESTS}/FileSystemTest.cpp
-          ${PLATFORM_TESTS}/HeldFileTest.cpp
+          ${PLATFORM_TESTS}/HeldProgramTest.cpp
           ${PLATFORM_BACKEND_TESTS}
   LIBRARIES platform
   SUPPORT test_files

@@ -21,7 +21,7 @@ constexpr bool kHoldDeniesRenaming = true;
 constexpr bool kHoldDeniesRenaming = false;
 #endif
 
-TEST(HeldFileTest, StartRunsTheHeldProgramWhenAnotherIsRenamedOverIt)
+TEST(HeldProgramTest, StartRunsTheHeldProgramWhenAnotherIsRenamedOverIt)
 {
     TestSupport::TempDir dir;
     const fs::path program = dir.Path() / ("setup" + TestSupport::kProgramSuffix);
@@ -43,7 +43,7 @@ TEST(HeldFileTest, StartRunsTheHeldProgramWhenAnotherIsRenamedOverIt)
     EXPECT_EQ(TestSupport::ReadLines(record), (std::vector<std::string>{program.string(), "held"}));
 }
 
-TEST(HeldFileTest, ANotHeldFileIsNotStarted)
+TEST(HeldProgramTest, ANotHeldFileIsNotStarted)
 {
     const HeldFile none;
     EXPECT_EQ(StartAndWait(none, {"setup"}, StartMode::AsCaller).failure, StartFailure::Other);
