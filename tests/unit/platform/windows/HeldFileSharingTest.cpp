@@ -8,24 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace fs = boost::filesystem;
-using Corvane::Platform::HeldFile;
 
 TEST(HeldFileSharingTest, OthersMayOnlyReadWhileItIsHeld)
 {
-    TestSupport::TempDir dir;
+    const TestSupport::TempDir dir;
     const fs::path file = dir.Path() / "setup.exe";
     TestSupport::WriteFile(file, "MZ held");
-    HeldFile held;
-    ASSERT_EQ(held.Open(file.string()), 0);
+    auto held = std::make_unique<Corvane::Platform::HeldFile>();
+    ASSERT_EQ(held->Open(file.string()), 0);
 
     EXPECT_EQ(TestSupport::ReadFile(file), "MZ held");
     EXPECT_FALSE(std::ofstream(file.c_str(), std::ios::app).is_open());
     boost::system::error_code removed;
     EXPECT_FALSE(fs::remove(file, removed));
     EXPECT_TRUE(removed);
-
-    held = HeldFile();
+    held.reset();
     EXPECT_TRUE(fs::remove(file));
 }
