@@ -49,6 +49,7 @@ Installer& Installer::operator=(const Installer& inOther)
     mHandledHashes = inOther.mHandledHashes;
     mPatchChosen = inOther.mPatchChosen;
     mStartProgram = inOther.mStartProgram;
+    mStartUninstaller = inOther.mStartUninstaller;
     return *this;
 }
 
