@@ -140,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
     AnswerCase{"entry_permalink_names_another_file",
                [](AnswerSetup& s) { s.entry.put("permalink", "http://127.0.0.1:47380/files/evil.zip"); },
                "permalink differs from the signed manifest"},
+    // The segment as written names the file: nothing is dropped or decoded.
+    AnswerCase{"entry_permalink_with_a_fragment",
+               [](AnswerSetup& s) {
+                   s.entry.put("permalink", "http://127.0.0.1:47380/files/sample-product-2.0.0.exe#.zip");
+               },
+               "permalink differs from the signed manifest"},
+    AnswerCase{"entry_permalink_with_a_query",
+               [](AnswerSetup& s) {
+                   s.entry.put("permalink", "http://127.0.0.1:47380/files/sample-product-2.0.0.exe?x=.zip");
+               },
+               "permalink differs from the signed manifest"},
+    AnswerCase{"entry_permalink_percent_escaped",
+               [](AnswerSetup& s) {
+                   s.entry.put("permalink", "http://127.0.0.1:47380/files/sample-product-2.0.0%2Eexe");
+               },
+               "permalink differs from the signed manifest"},
     AnswerCase{"entry_extra_component",
                [](AnswerSetup& s) {
                    const Tree extra = FirstComponent(s.entry);
@@ -151,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
     AnswerCase{"entry_component_file",
                [](AnswerSetup& s) {
                    FirstComponent(s.entry).put("permalink", "http://127.0.0.1:47380/files/other.zip");
+               },
+               "components differs from the signed manifest"},
+    AnswerCase{"entry_component_file_with_a_fragment",
+               [](AnswerSetup& s) {
+                   FirstComponent(s.entry).put("permalink", "http://127.0.0.1:47380/files/plugin.zip#.exe");
                },
                "components differs from the signed manifest"},
     AnswerCase{"entry_without_components", [](AnswerSetup& s) { s.entry.erase("components"); },
