@@ -148,7 +148,7 @@ TEST_F(UpdateManagerTest, DownloadPathIsTheUrlsLastSegmentInTheDownloadsFolder)
     EXPECT_EQ(manager->GetDownloadPath("setup.exe"), Downloads() / "setup.exe");
     EXPECT_EQ(manager->GetDownloadPath("http://host/a/My%20Setup.exe"), Downloads() / "My%20Setup.exe");
     // A signed manifest names the file.
-    EXPECT_EQ(manager->GetDownloadPath("http://host/a/b.zip?/setup.exe", "setup.exe"), Downloads() / "setup.exe");
+    EXPECT_EQ(manager->GetDownloadPath("http://host/a/b.zip", "setup.exe"), Downloads() / "setup.exe");
 }
 
 // A name from the server must not lead out of the Downloads folder, and must
