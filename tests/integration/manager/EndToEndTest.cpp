@@ -378,6 +378,16 @@ private:
     bool mEnded = false;
 };
 
+// Starts the engine on the product; the start's result comes through the future.
+std::future<UpdateDriver::StartResult> StartEngine(Corvane::Updater::UpdateEngine& ioEngine, const ProductKey& inKey)
+{
+    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
+    std::future<UpdateDriver::StartResult> result = started->get_future();
+    ioEngine.Start(Corvane::Updater::UpdatedProductInfo(inKey),
+                   [started](auto inResult) { started->set_value(inResult); });
+    return result;
+}
+
 } // namespace
 
 // The window's way: the engine's own thread starts, ticks and ends the
@@ -389,10 +399,8 @@ TEST_F(EndToEndTest, TheEngineRunsTheUpdateOnItsOwnThread)
     std::future<void> ended = journal->ended.get_future();
     const ProductKey key{"engine", "soft"};
     Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<JournalDisplay>(journal));
-    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
-    std::future<UpdateDriver::StartResult> result = started->get_future();
 
-    engine.Start(Corvane::Updater::UpdatedProductInfo(key), [started](auto inResult) { started->set_value(inResult); });
+    std::future<UpdateDriver::StartResult> result = StartEngine(engine, key);
 
     EXPECT_EQ(result.get(), UpdateDriver::StartResult::Downloading);
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
@@ -473,10 +481,8 @@ TEST_F(EndToEndTest, AnExceptionOnTheEnginesThreadFailsTheUpdate)
     std::future<void> ended = journal->ended.get_future();
     const ProductKey key{"thrown", "soft"};
     Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<ThrowingDisplay>(journal));
-    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
-    std::future<UpdateDriver::StartResult> result = started->get_future();
 
-    engine.Start(Corvane::Updater::UpdatedProductInfo(key), [started](auto inResult) { started->set_value(inResult); });
+    std::future<UpdateDriver::StartResult> result = StartEngine(engine, key);
 
     EXPECT_EQ(result.get(), UpdateDriver::StartResult::Failed);
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
