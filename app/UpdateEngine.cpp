@@ -113,8 +113,8 @@ void UpdateEngine::Fail(Shared& ioShared, const std::string& inError, bool inSta
             inCallback(UpdateDriver::StartResult::Failed);
         }
         ioShared.driver.EndFailed();
-    } catch (const std::exception& inAgain) {
-        CLOG(kChannel, LogLevels::Error, "The failed update could not be shown: " << DescribeException(inAgain));
+    } catch (...) {
+        CLOG(kChannel, LogLevels::Error, "The failed update could not be shown");
     }
 }
 
