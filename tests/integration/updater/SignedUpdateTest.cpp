@@ -146,6 +146,16 @@ const std::vector<SignedCase>& Cases()
         {"TwoNeededSignedByTheFirstKeyAlone", {"a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
         {"TwoNeededSignedByBoth", {"a", "b"}, nullptr, "", Build::TwoOfAB},
         {"TwoNeededSignedTwiceByOneKey", {"a", "a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
+        // What a relay may add to the permalink: the name as written must be the signed one.
+        {"PermalinkWithAFragment", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup.exe#.zip\""); },
+         "permalink differs from the signed manifest"},
+        {"PermalinkWithAQuery", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup.exe?v=.zip\""); },
+         "permalink differs from the signed manifest"},
+        {"PermalinkPercentEscaped", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup%2Eexe\""); },
+         "permalink differs from the signed manifest"},
         {"ExtraUnsignedComponent", {"a"},
          [](const fs::path& inAnswer, const fs::path&) {
              Edit(inAnswer, "\"signed\"",
