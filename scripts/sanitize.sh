@@ -3,38 +3,36 @@
 # and runs them; fails on a failing test or on any sanitizer report, also one
 # from a child process (the updater run by the end-to-end tests).
 # Usage: sanitize.sh asan|tsan [PROGRAM...]
-#   asan: AddressSanitizer + UndefinedBehaviorSanitizer (and leaks), unit and integration suites
-#   tsan: ThreadSanitizer, the suites that run threads
+#   asan: AddressSanitizer + UndefinedBehaviorSanitizer (and leaks), the
+#         programs labelled unit or integration
+#   tsan: ThreadSanitizer, the programs labelled threads (their own threads)
 #   PROGRAM...: only these of the job's test programs (e.g. tsan unit_download)
+# The job's settings and its programs' labels are CMakePresets.json's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 job=${1:-}
 shift || true
 case "$job" in
-  asan)
-    programs=(unit_platform unit_common unit_updatemanager unit_download unit_trust unit_install unit_app unit_tools unit_gui
-              integration_network integration_download integration_manager integration_updater
-              integration_publish) ;;
-  tsan)
-    programs=(unit_download integration_download unit_install integration_manager integration_updater) ;;
+  asan|tsan) ;;
   *)
     echo "usage: $0 asan|tsan [PROGRAM...]" >&2
     exit 2 ;;
 esac
+# Each test has its program's name as a label.
+targets=()
+only=()
 if [ $# -gt 0 ]; then
-  for program in "$@"; do
-    [[ " ${programs[*]} " == *" $program "* ]] || { echo "$job runs no program $program" >&2; exit 2; }
-  done
-  programs=("$@")
+  targets=(--target "$@")
+  only=(-L "^($(IFS='|'; echo "$*"))\$")
 fi
 
 build="build-$job"
 # CMakePresets.json's "$job": the flags of build/, so that JUCE (not
 # instrumented) is a ccache hit; our own code gets -O1 -g1 on top
 # (cmake/Sanitizers.cmake).
-cmake --preset "$job" -DUPDATER_TEST_PROGRAMS="$(IFS=';'; echo "${programs[*]}")"
-cmake --build --preset "$job" --parallel "$(nproc)"
+cmake --preset "$job"
+cmake --build --preset "$job" --parallel "$(nproc)" "${targets[@]}"
 
 # Reports go to files (the test preset's sanitizer options, in
 # $build/sanitizer-reports), so that a report in a child process whose exit
@@ -50,7 +48,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 
 status=0
-ctest --preset "$job" --parallel "$(nproc)" || status=$?
+ctest --preset "$job" --parallel "$(nproc)" "${only[@]}" || status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then
   for report in "$reports"/report*; do

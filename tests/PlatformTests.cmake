@@ -1,6 +1,6 @@
 # The platform library's tests, with what they need and nothing more, so that
 # they also build alone (UPDATER_PLATFORM_ONLY). Included by tests/CMakeLists.txt.
-include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
 
 # Temporary folders, files, environment and PE images.
 add_library(test_files STATIC
@@ -25,16 +25,13 @@ add_executable(relaunch_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/RelaunchProbe.c
 target_compile_options(relaunch_probe PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(relaunch_probe PRIVATE platform)
 
-# A sanitizer build registers only the test programs its job builds and runs
-# (empty: all, and the demo).
-set(UPDATER_TEST_PROGRAMS "" CACHE STRING
-    "Test programs whose tests CTest runs, e.g. unit_install;integration_download (empty: all)")
-
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
 
+# A test program; LABELS beside unit or integration, its name's first word
+# (see TestDiscovery.cmake).
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -49,7 +46,13 @@ function(updater_add_test name)
       RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
       UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
-  if(UPDATER_TEST_PROGRAMS AND NOT name IN_LIST UPDATER_TEST_PROGRAMS)
+  string(REGEX REPLACE "_.*" "" kind ${name})
+  set(labels ${kind} ${ARG_LABELS})
+  if(WIN32)
+    list(APPEND labels wine)
+  endif()
+  updater_test_labels_selected(selected ${labels})
+  if(NOT selected)
     return()
   endif()
   add_dependencies(test_programs ${name})
@@ -57,7 +60,7 @@ function(updater_add_test name)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+  updater_discover_tests(${name} LABELS ${labels} PROPERTIES TIMEOUT 120
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki ${lock})
 endfunction()
 

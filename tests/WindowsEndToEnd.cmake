@@ -43,10 +43,11 @@ target_compile_definitions(integration_updater_wine PRIVATE
     UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
     WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"
     UPDATER_TEST_IMAGES_DIR="${CMAKE_BINARY_DIR}/test-images")
-if(NOT UPDATER_TEST_PROGRAMS OR integration_updater_wine IN_LIST UPDATER_TEST_PROGRAMS)
+updater_test_labels_selected(selected wine)
+if(selected)
   # One Wine prefix for all (made by the first): one test at a time. Label
   # "wine": scripts/test-windows-e2e.sh runs them with -L wine.
-  gtest_discover_tests(integration_updater_wine NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES
-      TIMEOUT 420 RUN_SERIAL TRUE LABELS wine
+  updater_discover_tests(integration_updater_wine LABELS integration wine gui PROPERTIES
+      TIMEOUT 420 RUN_SERIAL TRUE
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
 endif()
