@@ -11,4 +11,4 @@ bash scripts/windows/install-packages.sh
 bash scripts/build-windows.sh updater updater_signed_test test_installer test_product test_root_store
 bash scripts/build.sh integration_updater_wine
 # CMakePresets.json's "wine-e2e": -L wine in build/, with the Windows build's folder.
-ctest --preset wine-e2e "$@"
+bash scripts/run-ctest.sh --preset wine-e2e "$@"

@@ -36,7 +36,7 @@ wait_for_windows_dependencies() {
 }
 
 step bash scripts/build.sh
-step ctest --preset default --parallel 2 # all but the Wine ones, which run last
+step bash scripts/run-ctest.sh --preset default --parallel 2 # all but the Wine ones, which run last
 step bash scripts/sanitize.sh asan
 step bash scripts/sanitize.sh tsan
 step bash scripts/fuzz.sh 15

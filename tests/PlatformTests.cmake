@@ -5,7 +5,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
 # Temporary folders, files, environment and PE images.
 add_library(test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/support/TempDir.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp)
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
@@ -14,6 +15,28 @@ if(WIN32)
   target_sources(test_files PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/RegistryTool.cpp)
   target_link_libraries(test_files PUBLIC platform)
 endif()
+
+# The main of the test programs without one of their own.
+add_library(test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
+target_compile_options(test_main PRIVATE ${UPDATER_WARNINGS})
+target_link_libraries(test_main PUBLIC test_files)
+
+# What ctest is shown of skips: the tests of a suite whose set-up failed
+# fail, and under CI so does a test that skips itself; elsewhere that one
+# stays a skip. (Discovered tests count "[  SKIPPED ]" as a skip.)
+add_executable(skip_guard_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/SkipGuardProbe.cpp)
+target_link_libraries(skip_guard_probe PRIVATE test_main)
+function(updater_add_skip_guard_check name filter ci passes)
+  add_test(NAME skip_guard_${name} COMMAND skip_guard_probe --gtest_filter=${filter})
+  set_tests_properties(skip_guard_${name} PROPERTIES ENVIRONMENT "CI=${ci}" LABELS unit
+      PASS_REGULAR_EXPRESSION "${passes}" ${ARGN})
+endfunction()
+set(skipped "\\[  SKIPPED \\]")
+updater_add_skip_guard_check(suite_set_up_failed SetUpFails.* "" "\\[  FAILED  \\] SetUpFails.NeverRuns"
+    FAIL_REGULAR_EXPRESSION "${skipped}")
+updater_add_skip_guard_check(skip_under_ci Skips.* true "\\[  FAILED  \\] Skips.Itself"
+    FAIL_REGULAR_EXPRESSION "${skipped}")
+updater_add_skip_guard_check(skip_outside_ci Skips.* false "${skipped} Skips.Itself")
 
 # A program that records the arguments it received, one per line.
 add_executable(argv_recorder ${CMAKE_CURRENT_LIST_DIR}/fixtures/ArgvRecorder.cpp)
@@ -27,6 +50,7 @@ target_link_libraries(relaunch_probe PRIVATE platform)
 
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
+add_dependencies(test_programs skip_guard_probe)
 
 # A test program; LABELS beside unit or integration, its name's first word
 # (see TestDiscovery.cmake).
@@ -39,7 +63,7 @@ function(updater_add_test name)
   target_compile_options(${name} PRIVATE ${UPDATER_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_SUPPORT})
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
       ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
