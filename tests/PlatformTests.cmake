@@ -24,10 +24,10 @@ target_link_libraries(test_main PUBLIC test_files)
 # What ctest is shown of skips: the tests of a suite whose set-up failed
 # fail, and under CI so does a test that skips itself; elsewhere that one
 # stays a skip. (Discovered tests count "[  SKIPPED ]" as a skip.)
-add_executable(skip_guard_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/SkipGuardProbe.cpp)
-target_link_libraries(skip_guard_probe PRIVATE test_main)
+add_executable(gtest_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/GtestProbe.cpp)
+target_link_libraries(gtest_probe PRIVATE test_main)
 function(updater_add_skip_guard_check name filter ci passes)
-  add_test(NAME skip_guard_${name} COMMAND skip_guard_probe --gtest_filter=${filter})
+  add_test(NAME skip_guard_${name} COMMAND gtest_probe --gtest_filter=${filter})
   set_tests_properties(skip_guard_${name} PROPERTIES ENVIRONMENT "CI=${ci}" LABELS unit
       PASS_REGULAR_EXPRESSION "${passes}" ${ARGN})
 endfunction()
@@ -37,6 +37,12 @@ updater_add_skip_guard_check(suite_set_up_failed SetUpFails.* "" "\\[  FAILED  \
 updater_add_skip_guard_check(skip_under_ci Skips.* true "\\[  FAILED  \\] Skips.Itself"
     FAIL_REGULAR_EXPRESSION "${skipped}")
 updater_add_skip_guard_check(skip_outside_ci Skips.* false "${skipped} Skips.Itself")
+# A program's cases run in one process and reported one by one (TestDiscovery.cmake).
+add_test(NAME batch_cases_report
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fixtures/check-batch-cases.sh ${UPDATER_BATCH_CASES_SCRIPT}
+                 $<TARGET_FILE:gtest_probe> ${CMAKE_CURRENT_BINARY_DIR}/batch/gtest_probe
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(batch_cases_report PROPERTIES LABELS unit)
 
 # A program that records the arguments it received, one per line.
 add_executable(argv_recorder ${CMAKE_CURRENT_LIST_DIR}/fixtures/ArgvRecorder.cpp)
@@ -50,7 +56,7 @@ target_link_libraries(relaunch_probe PRIVATE platform)
 
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
-add_dependencies(test_programs skip_guard_probe)
+add_dependencies(test_programs gtest_probe)
 
 # A test program; LABELS beside unit or integration, its name's first word
 # (see TestDiscovery.cmake).
@@ -80,12 +86,8 @@ function(updater_add_test name)
     return()
   endif()
   add_dependencies(test_programs ${name})
-  set(lock)
-  if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
-  updater_discover_tests(${name} LABELS ${labels} PROPERTIES TIMEOUT 120
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki ${lock})
+  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" PROPERTIES TIMEOUT 120
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endfunction()
 
 # On Windows some tests write the system's registry under fixed keys: the

@@ -49,5 +49,5 @@ if(selected)
   # "wine": scripts/test-windows-e2e.sh runs them with -L wine.
   updater_discover_tests(integration_updater_wine LABELS integration wine gui PROPERTIES
       TIMEOUT 420 RUN_SERIAL TRUE
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endif()
