@@ -94,9 +94,8 @@ if [ "$signed" = 1 ]; then
   # The demo's own key, and an updater that trusts it alone (a program of its
   # own: the shipped one never trusts a demo key).
   public_key=$(build/bin/updater-publish --generate-key "$demo/demo-release-key.pem" 2>/dev/null)
-  source scripts/ccache-env.sh
-  cmake -S . -B build -DUPDATER_DEMO_TRUSTED_KEYS="$public_key" >/dev/null
-  cmake --build build --target updater-demo-signed >/dev/null
+  cmake --preset default -DUPDATER_DEMO_TRUSTED_KEYS="$public_key" >/dev/null
+  cmake --build --preset default --target updater-demo-signed >/dev/null
   updater_program=build/bin/updater-demo-signed
   sign_options=(--sign-key "$demo/demo-release-key.pem" --expect-public-key "$public_key")
   echo "Demo signing key made; its public key $public_key is the only one $updater_program trusts."

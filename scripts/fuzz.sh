@@ -9,11 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-source scripts/ccache-env.sh
-build=build-fuzz
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DUPDATER_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --parallel "$(nproc)" --target fuzzers
+build=build-fuzz # CMakePresets.json's "fuzz"
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel "$(nproc)"
 
 # Runs one target; its status says whether it found something.
 fuzz_target() {

@@ -10,6 +10,5 @@ cd "$(dirname "$0")/.."
 bash scripts/windows/install-packages.sh
 bash scripts/build-windows.sh updater updater_signed_test test_installer test_product test_root_store
 bash scripts/build.sh integration_updater_wine
-cd build
-UPDATER_WIN64_E2E_REQUIRED=1 UPDATER_WIN64_BUILD="$PWD/../build-win64" \
-  ctest --no-tests=error --output-on-failure --timeout 420 -L wine "$@"
+# CMakePresets.json's "wine-e2e": -L wine in build/, with the Windows build's folder.
+bash scripts/run-ctest.sh --preset wine-e2e "$@"

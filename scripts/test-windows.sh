@@ -25,5 +25,4 @@ done
 [ -f "$broker_folder/port" ] || { echo "The nginx broker did not start" >&2; exit 1; }
 export UPDATER_NGINX_BROKER="127.0.0.1:$(cat "$broker_folder/port")"
 
-cd build-win64
-ctest --no-tests=error --output-on-failure "$@"
+bash scripts/run-ctest.sh --preset win64 "$@" # CMakePresets.json

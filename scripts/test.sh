@@ -36,7 +36,7 @@ wait_for_windows_dependencies() {
 }
 
 step bash scripts/build.sh
-step bash -c "cd build && ctest --no-tests=error --output-on-failure --timeout 300 --parallel 2 -LE wine" # the Wine ones run last
+step bash scripts/run-ctest.sh --preset default --parallel 2 # all but the Wine ones, which run last
 step bash scripts/sanitize.sh asan
 step bash scripts/sanitize.sh tsan
 step bash scripts/fuzz.sh 15

@@ -1,11 +1,12 @@
 # The platform library's tests, with what they need and nothing more, so that
 # they also build alone (UPDATER_PLATFORM_ONLY). Included by tests/CMakeLists.txt.
-include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
 
 # Temporary folders, files, environment and PE images.
 add_library(test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/support/TempDir.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp)
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
@@ -14,6 +15,34 @@ if(WIN32)
   target_sources(test_files PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/RegistryTool.cpp)
   target_link_libraries(test_files PUBLIC platform)
 endif()
+
+# The main of the test programs without one of their own.
+add_library(test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
+target_compile_options(test_main PRIVATE ${UPDATER_WARNINGS})
+target_link_libraries(test_main PUBLIC test_files)
+
+# What ctest is shown of skips: the tests of a suite whose set-up failed
+# fail, and under CI so does a test that skips itself; elsewhere that one
+# stays a skip. (Discovered tests count "[  SKIPPED ]" as a skip.)
+add_executable(gtest_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/GtestProbe.cpp)
+target_link_libraries(gtest_probe PRIVATE test_main)
+function(updater_add_skip_guard_check name filter ci passes)
+  add_test(NAME skip_guard_${name} COMMAND gtest_probe --gtest_filter=${filter})
+  set_tests_properties(skip_guard_${name} PROPERTIES ENVIRONMENT "CI=${ci}" LABELS unit
+      PASS_REGULAR_EXPRESSION "${passes}" ${ARGN})
+endfunction()
+set(skipped "\\[  SKIPPED \\]")
+updater_add_skip_guard_check(suite_set_up_failed SetUpFails.* "" "\\[  FAILED  \\] SetUpFails.NeverRuns"
+    FAIL_REGULAR_EXPRESSION "${skipped}")
+updater_add_skip_guard_check(skip_under_ci Skips.* true "\\[  FAILED  \\] Skips.Itself"
+    FAIL_REGULAR_EXPRESSION "${skipped}")
+updater_add_skip_guard_check(skip_outside_ci Skips.* false "${skipped} Skips.Itself")
+# A program's cases run in one process and reported one by one (TestDiscovery.cmake).
+add_test(NAME batch_cases_report
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fixtures/check-batch-cases.sh ${UPDATER_BATCH_CASES_SCRIPT}
+                 $<TARGET_FILE:gtest_probe> ${CMAKE_CURRENT_BINARY_DIR}/batch/gtest_probe
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(batch_cases_report PROPERTIES LABELS unit)
 
 # A program that records the arguments it received, one per line.
 add_executable(argv_recorder ${CMAKE_CURRENT_LIST_DIR}/fixtures/ArgvRecorder.cpp)
@@ -25,16 +54,14 @@ add_executable(relaunch_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/RelaunchProbe.c
 target_compile_options(relaunch_probe PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(relaunch_probe PRIVATE platform)
 
-# A sanitizer build registers only the test programs its job builds and runs
-# (empty: all, and the demo).
-set(UPDATER_TEST_PROGRAMS "" CACHE STRING
-    "Test programs whose tests CTest runs, e.g. unit_install;integration_download (empty: all)")
-
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
+add_dependencies(test_programs gtest_probe)
 
+# A test program; LABELS beside unit or integration, its name's first word
+# (see TestDiscovery.cmake).
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -42,23 +69,25 @@ function(updater_add_test name)
   target_compile_options(${name} PRIVATE ${UPDATER_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_SUPPORT})
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
       ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
       RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
       UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
-  if(UPDATER_TEST_PROGRAMS AND NOT name IN_LIST UPDATER_TEST_PROGRAMS)
+  string(REGEX REPLACE "_.*" "" kind ${name})
+  set(labels ${kind} ${ARG_LABELS})
+  if(WIN32)
+    list(APPEND labels wine)
+  endif()
+  updater_test_labels_selected(selected ${labels})
+  if(NOT selected)
     return()
   endif()
   add_dependencies(test_programs ${name})
-  set(lock)
-  if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki ${lock})
+  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" PROPERTIES TIMEOUT 120
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endfunction()
 
 # On Windows some tests write the system's registry under fixed keys: the

@@ -36,17 +36,18 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
-target_link_libraries(integration_updater_wine PRIVATE publish test_support GTest::gtest_main)
+target_link_libraries(integration_updater_wine PRIVATE publish test_support test_main)
 target_compile_definitions(integration_updater_wine PRIVATE
     FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
     UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
     WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"
     UPDATER_TEST_IMAGES_DIR="${CMAKE_BINARY_DIR}/test-images")
-if(NOT UPDATER_TEST_PROGRAMS OR integration_updater_wine IN_LIST UPDATER_TEST_PROGRAMS)
+updater_test_labels_selected(selected wine)
+if(selected)
   # One Wine prefix for all (made by the first): one test at a time. Label
   # "wine": scripts/test-windows-e2e.sh runs them with -L wine.
-  gtest_discover_tests(integration_updater_wine NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES
-      TIMEOUT 420 RUN_SERIAL TRUE LABELS wine
-      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}" FIXTURES_REQUIRED test_pki)
+  updater_discover_tests(integration_updater_wine LABELS integration wine gui PROPERTIES
+      TIMEOUT 420 RUN_SERIAL TRUE
+      ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endif()

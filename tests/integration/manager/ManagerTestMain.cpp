@@ -2,6 +2,7 @@
 // trust in the test authority and the shared data folder are arranged here,
 // before any test runs.
 #include "tests/support/NginxServer.h"
+#include "tests/support/SkipGuard.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    TestSupport::InstallSkipGuard();
     unsetenv("UPDATER_LOG");
     const std::string caFile = (TestSupport::TestCertificates() / "ca.pem").string();
     setenv("SSL_CERT_FILE", caFile.c_str(), 1);

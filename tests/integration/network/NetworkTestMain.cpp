@@ -4,6 +4,7 @@
 
 #include "common/SSLContextInitializer.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/SkipGuard.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ std::size_t EntriesInTempFolderAfterSetUp()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    TestSupport::InstallSkipGuard();
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS(); // ctest asking which tests there are: nothing to set up
     }
