@@ -440,6 +440,7 @@ struct SignedCase {
     bool withSigned;
     TrustFloor floor;
     std::string refusal; // empty: the update completes
+    bool stateUnsaved = false; // every rename of the state file fails
 };
 
 void PrintTo(const SignedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -477,6 +478,21 @@ protected:
     }
 
     TrustStateStore Store() const { return TrustStateStore(mTemp.Path() / "state"); }
+    TrustStateStore UnsavedStore() const
+    {
+        return TrustStateStore(mTemp.Path() / "state", [](const fs::path&, const fs::path&,
+                                                          boost::system::error_code& outError) {
+            outError = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
+        });
+    }
+
+    // A download that an earlier run under the last accepted answer left unfinished.
+    void LeavePartialDownload(const std::string& inSku, TrustFloor& ioFloor) const
+    {
+        const std::string name = inSku + ".exe";
+        TestSupport::WriteFile(Downloads() / name, PublishedContent(inSku).substr(0, 1000));
+        ioFloor.files = {name};
+    }
 };
 
 TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
@@ -485,11 +501,13 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
     const std::string sku = std::string("signed-") + signedCase.name; // the site's log is the suite's
     PublishSigned(sku, signedCase);
     const TrustStateKey key{"soft", sku, ""};
-    Store().Save(key, signedCase.floor);
+    TrustFloor stored = signedCase.floor;
+    LeavePartialDownload(sku, stored);
+    Store().Save(key, stored);
     auto manager = Manager();
     TrustedKeys keys;
     keys.rawKeys.push_back(Maker().RawPublicKey());
-    manager->SetAnswerTrust(AnswerTrust(keys, Store(), ""));
+    manager->SetAnswerTrust(AnswerTrust(keys, signedCase.stateUnsaved ? UnsavedStore() : Store(), ""));
     UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
 
     Run(driver);
@@ -502,13 +520,14 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
         EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);
         EXPECT_EQ(floor.issued, "2026-12-01T12:00:00Z");
         EXPECT_EQ(floor.installedVersion, "2.1.0");
+        EXPECT_EQ(floor.files, std::vector<std::string>{sku + ".exe"});
         return;
     }
     EXPECT_FALSE(driver.UpdateSucceeded());
     EXPECT_EQ(mDisplay.LastText(), "Update failed.");
     EXPECT_EQ(mLog.Count("Refused the answer for " + sku + ": " + signedCase.refusal), 1u);
     EXPECT_TRUE(sSite->RequestsFor("/files/" + sku + ".exe").empty());
-    EXPECT_TRUE(fs::is_empty(Downloads()));
+    EXPECT_TRUE(fs::is_empty(Downloads())) << "the earlier run's partial download is removed";
     EXPECT_FALSE(fs::exists(mRecordFile));
     EXPECT_EQ(floor.issued, signedCase.floor.issued);
     EXPECT_EQ(floor.installedVersion, signedCase.floor.installedVersion);
@@ -521,5 +540,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"EntryDiffers", "2.2.0", true, {}, "version differs from the signed manifest"},
                       SignedCase{"Replayed", "2.1.0", true, {"2026-12-02T00:00:00Z", ""},
                                  "older than the last accepted answer"},
-                      SignedCase{"BelowInstalled", "2.1.0", true, {"", "3.0"}, "below the installed version 3.0"}),
+                      SignedCase{"BelowInstalled", "2.1.0", true, {"", "3.0"}, "below the installed version 3.0"},
+                      SignedCase{"StateUnsaved", "2.1.0", true, {}, "cannot save the product's state", true}),
     [](const ::testing::TestParamInfo<SignedCase>& inInfo) { return std::string(inInfo.param.name); });
