@@ -48,7 +48,10 @@ AnswerVerdict AnswerTrust::Check(const std::string& inType, const std::string& i
     if ((raised.issued != floor.issued || raised.files != floor.files) && !mStore.Save(key, raised)) {
         verdict.accepted = false;
         verdict.refusal = "cannot save the product's state";
-        return Refused(inSku, std::move(verdict), floor);
+        // The state will not name this answer's files for a later run: they go now too.
+        TrustFloor named = floor;
+        named.files.insert(named.files.end(), raised.files.begin(), raised.files.end());
+        return Refused(inSku, std::move(verdict), named);
     }
     return verdict;
 }
