@@ -60,6 +60,15 @@ void ReplayOldAnswer(RelaySteps& ioSteps, const std::string& inSku, const Publis
     ioSteps.Relay().SetRewrite(inPublished.answerPath, [old](const std::string&) { return old; });
 }
 
+// As ReplayOldAnswer, after a run under the 2.1.0 answer was cut short: its
+// partial download goes with the refusal.
+void ReplayOldAnswerOverAPartialDownload(RelaySteps& ioSteps, const std::string& inSku, const Published& inPublished)
+{
+    ReplayOldAnswer(ioSteps, inSku, inPublished);
+    ioSteps.LeaveInDownloads(inPublished.installer.filename().string(),
+                             TestSupport::ReadFile(inPublished.installer).substr(0, 1000));
+}
+
 } // namespace
 
 void PrintTo(const RelayCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -71,6 +80,8 @@ const std::vector<RelayCase>& RelayCases()
         {"OwnInstallerWithItsSizeAndHashesInTheEntry", SwapInstaller, "size differs from the signed manifest"},
         {"InstallerBytesRewritten", FlipInstallerByte, "-"},
         {"OldAnswerReplayed", ReplayOldAnswer, "older than the last accepted answer"},
+        {"OldAnswerReplayedOverAPartialDownload", ReplayOldAnswerOverAPartialDownload,
+         "older than the last accepted answer"},
     };
     return cases;
 }
