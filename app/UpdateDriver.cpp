@@ -96,11 +96,18 @@ void UpdateDriver::ReportMissingProduct()
     FailUpdate();
 }
 
+// The outcome comes first: it stands even when the display fails.
 void UpdateDriver::FailUpdate()
 {
-    mDisplay.ShowStatusText("Update failed.");
     mFinished = true;
     mRelaunch = true;
+    mDisplay.ShowStatusText("Update failed.");
+}
+
+void UpdateDriver::EndFailed()
+{
+    FailUpdate();
+    mDisplay.EndRun();
 }
 
 void UpdateDriver::ShowInstallFailed()

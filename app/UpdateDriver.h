@@ -50,6 +50,9 @@ public:
     // The user's "Launch Installer": runs the installer with its own interface.
     void LaunchInstaller();
     void OnEvent(const UpdateManager::ProductChangedEvent& inEvent) override;
+    // Ends the run as a failed update ("Update failed.", relaunched with the
+    // flag): for an error that left the driver's thread by an exception.
+    void EndFailed();
     // Stops listening to the manager, which may then end before the driver.
     // Only the accessors may be called afterwards.
     void ReleaseManager();

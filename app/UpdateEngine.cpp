@@ -1,5 +1,7 @@
 #include "app/UpdateEngine.h"
 
+#include "common/CLog.h"
+#include "common/ExceptionText.h"
 #include "platform/ThreadName.h"
 
 #include <atomic>
@@ -10,6 +12,8 @@
 namespace Corvane::Updater {
 
 namespace {
+
+const char* const kChannel = "download";
 
 // How often End looks again whether the install thread took an installer.
 constexpr std::chrono::milliseconds kEndPoll{10};
@@ -67,10 +71,16 @@ void UpdateEngine::Run(const std::shared_ptr<Shared>& ioShared, const UpdateMana
 {
     Platform::NameCurrentThread("engine");
     Shared& shared = *ioShared;
-    const UpdateDriver::StartResult result = shared.driver.Start(inInfo);
-    inStarted(result);
-    if (result != UpdateDriver::StartResult::Abandoned) {
-        TickUntilStopped(shared);
+    bool started = false;
+    bool endManager = true;
+    try {
+        endManager = Drive(shared, inInfo, inStarted, started);
+    } catch (const std::exception& inError) {
+        Fail(shared, DescribeException(inError), started, inStarted);
+    } catch (...) {
+        Fail(shared, "an exception of unknown type", started, inStarted);
+    }
+    if (endManager) {
         // The manager ends here, off the owner's thread: it joins the download
         // task and the install thread.
         shared.driver.ReleaseManager();
@@ -79,6 +89,33 @@ void UpdateEngine::Run(const std::shared_ptr<Shared>& ioShared, const UpdateMana
     const std::lock_guard<std::mutex> lock(shared.mutex);
     shared.ended = true;
     shared.wake.notify_all();
+}
+
+bool UpdateEngine::Drive(Shared& ioShared, const UpdateManager::LocalProductInfo& inInfo,
+                         const StartedCallback& inStarted, bool& ioStarted)
+{
+    const UpdateDriver::StartResult result = ioShared.driver.Start(inInfo);
+    ioStarted = true;
+    inStarted(result);
+    if (result == UpdateDriver::StartResult::Abandoned) {
+        return false;
+    }
+    TickUntilStopped(ioShared);
+    return true;
+}
+
+void UpdateEngine::Fail(Shared& ioShared, const std::string& inError, bool inStarted,
+                        const StartedCallback& inCallback)
+{
+    CLOG(kChannel, LogLevels::Error, "The update stopped on an unexpected error: " << inError);
+    try {
+        if (!inStarted) {
+            inCallback(UpdateDriver::StartResult::Failed);
+        }
+        ioShared.driver.EndFailed();
+    } catch (...) {
+        CLOG(kChannel, LogLevels::Error, "The failed update could not be shown");
+    }
 }
 
 void UpdateEngine::TickUntilStopped(Shared& ioShared)

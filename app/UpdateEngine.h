@@ -52,8 +52,15 @@ public:
 
 private:
     struct Shared;
+    // The thread's body. Nothing leaves it by an exception: one that reaches
+    // it is logged and ends the update as failed.
     static void Run(const std::shared_ptr<Shared>& ioShared, const UpdateManager::LocalProductInfo& inInfo,
                     const StartedCallback& inStarted);
+    // The start and the ticks; false when the start abandoned the update.
+    // ioStarted is set once inStarted has the start's result.
+    static bool Drive(Shared& ioShared, const UpdateManager::LocalProductInfo& inInfo,
+                      const StartedCallback& inStarted, bool& ioStarted);
+    static void Fail(Shared& ioShared, const std::string& inError, bool inStarted, const StartedCallback& inCallback);
     // The driver's ticks, and the user's launches between them, until stopped.
     static void TickUntilStopped(Shared& ioShared);
 

@@ -1,9 +1,12 @@
 # Checks the signing build settings when the build is configured: each of the
 # ";"-separated trusted keys must be the strict base64 of a raw 32-byte
 # Ed25519 public key (43 digits, the last one with its two low bits clear,
-# then "="), and the threshold a whole number from 1 to the number of keys.
+# then "="), listed once (the updater counts distinct keys, and strict base64
+# gives each key one text), and the threshold a whole number from 1 to the
+# number of keys.
 function(updater_check_trusted_keys KEYS THRESHOLD)
   set(count 0)
+  set(seen)
   foreach(key IN LISTS KEYS)
     if(key STREQUAL "")
       continue()
@@ -15,6 +18,12 @@ function(updater_check_trusted_keys KEYS THRESHOLD)
     if(NOT length EQUAL 44)
       message(FATAL_ERROR "UPDATER_TRUSTED_KEYS: \"${key}\" is not the base64 of a raw 32-byte Ed25519 public key")
     endif()
+    list(FIND seen "${key}" earlier)
+    if(NOT earlier EQUAL -1)
+      message(FATAL_ERROR "UPDATER_TRUSTED_KEYS: \"${key}\" is listed twice; "
+                          "the threshold counts distinct keys, so list each key once")
+    endif()
+    list(APPEND seen "${key}")
     math(EXPR count "${count} + 1")
   endforeach()
   if(NOT THRESHOLD MATCHES "^[1-9][0-9]*$")

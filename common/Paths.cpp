@@ -78,6 +78,12 @@ std::string FileNameOf(const std::string& inPath)
     return std::string(last.base(), inPath.end());
 }
 
+std::string LastUrlSegment(const std::string& inUrl)
+{
+    const std::size_t slash = inUrl.rfind('/');
+    return slash == std::string::npos ? inUrl : inUrl.substr(slash + 1);
+}
+
 bool IsPlainFileName(const std::string& inName)
 {
     return IsWindowsFileName(inName) && inName.find('\x7F') == std::string::npos;

@@ -26,6 +26,10 @@ std::string TrimTrailingSeparators(const std::string& inPath);
 // The text after the last separator (either kind); the whole text without one.
 std::string FileNameOf(const std::string& inPath);
 
+// The URL's text after its last '/', as written: a query or a fragment stays
+// part of it and nothing is decoded; the whole text when it has no '/'.
+std::string LastUrlSegment(const std::string& inUrl);
+
 // Whether a name taken from outside input names a file inside whatever folder
 // it is joined to, on Windows as here: a name Windows can create (so no
 // separator, colon, "." or "..", see IsWindowsFileName), without DEL.

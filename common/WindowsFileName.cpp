@@ -1,5 +1,7 @@
 #include "common/WindowsFileName.h"
 
+#include "common/Utf8Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -47,7 +49,9 @@ bool IsWindowsFileName(const std::string& inName)
     if (inName.empty() || inName.back() == '.' || inName.back() == ' ') {
         return false;
     }
-    return std::none_of(inName.begin(), inName.end(), IsForbiddenChar) && !IsDeviceName(inName);
+    // Windows names are UTF-16: bytes with no such form name no file (and a
+    // path conversion would throw on them).
+    return IsUtf8(inName) && std::none_of(inName.begin(), inName.end(), IsForbiddenChar) && !IsDeviceName(inName);
 }
 
 } // namespace Corvane

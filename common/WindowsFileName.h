@@ -8,7 +8,7 @@ namespace Corvane {
 // none of < > : " / \ | ? * nor a control character, no trailing dot or space,
 // and not a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 and the
 // superscript COM and LPT forms), with or without an extension, in any case.
-// The name is UTF-8. A pure function: safe on any thread.
+// The name must be well-formed UTF-8 (see IsUtf8). A pure function: safe on any thread.
 bool IsWindowsFileName(const std::string& inName);
 
 } // namespace Corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HeldFile.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,13 @@ struct StartOutcome {
 // execute permission. An elevated start is owned by PromptOwnerWindow.
 // Called from any one thread at a time per program; no shared state.
 StartOutcome StartAndWait(const std::string& inPath, const std::vector<std::string>& inArguments,
+                          StartMode inMode);
+
+// The same for exactly the program that inProgram holds, while it is held:
+// POSIX executes its descriptor, which the program keeps (a script's
+// interpreter reads the script through it, named /proc/self/fd/N); Windows
+// starts its path, which nobody can write, rename or delete meanwhile.
+StartOutcome StartAndWait(const HeldFile& inProgram, const std::vector<std::string>& inArguments,
                           StartMode inMode);
 
 } // namespace Corvane::Platform

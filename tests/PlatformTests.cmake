@@ -75,12 +75,16 @@ if(WIN32)
       ${PLATFORM_TESTS}/windows/ElevatedStartTest.cpp
       ${PLATFORM_TESTS}/windows/RegistryTest.cpp
       ${PLATFORM_TESTS}/windows/VersionResourceTest.cpp
-      ${PLATFORM_TESTS}/windows/WideTextTest.cpp)
+      ${PLATFORM_TESTS}/windows/WideTextTest.cpp
+      ${PLATFORM_TESTS}/windows/PrivateFileAclTest.cpp
+      ${PLATFORM_TESTS}/windows/HeldFileSharingTest.cpp)
 else()
   set(PLATFORM_BACKEND_TESTS
       ${PLATFORM_TESTS}/posix/KnownFoldersTest.cpp
       ${PLATFORM_TESTS}/posix/RegistryTest.cpp
-      ${PLATFORM_TESTS}/posix/ThreadNameTest.cpp)
+      ${PLATFORM_TESTS}/posix/ThreadNameTest.cpp
+      ${PLATFORM_TESTS}/posix/PrivateFileModeTest.cpp
+      ${PLATFORM_TESTS}/posix/HeldScriptTest.cpp)
 endif()
 updater_add_test(unit_platform
   SOURCES ${PLATFORM_TESTS}/WindowsCommandLineTest.cpp
@@ -92,6 +96,8 @@ updater_add_test(unit_platform
           ${PLATFORM_TESTS}/PeVersionReaderTest.cpp
           ${PLATFORM_TESTS}/RegistryStoreTest.cpp
           ${PLATFORM_TESTS}/FileSystemTest.cpp
+          ${PLATFORM_TESTS}/PrivateFileTest.cpp
+          ${PLATFORM_TESTS}/HeldProgramTest.cpp
           ${PLATFORM_BACKEND_TESTS}
   LIBRARIES platform
   SUPPORT test_files

@@ -15,11 +15,27 @@ namespace Corvane::Platform {
 
 namespace {
 
+// A program file its owner cannot execute is made executable: downloads are
+// written without that permission. 0 when it needs no change.
+mode_t WithOwnerExecute(const struct stat& inInfo)
+{
+    const bool lacks = S_ISREG(inInfo.st_mode) && (inInfo.st_mode & S_IXUSR) == 0;
+    return lacks ? (inInfo.st_mode & 07777) | S_IXUSR : 0;
+}
+
 void GrantOwnerExecute(const std::string& inPath)
 {
     struct stat info {};
-    if (stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) == 0) {
-        chmod(inPath.c_str(), (info.st_mode & 07777) | S_IXUSR);
+    if (stat(inPath.c_str(), &info) == 0 && WithOwnerExecute(info) != 0) {
+        chmod(inPath.c_str(), WithOwnerExecute(info));
+    }
+}
+
+void GrantOwnerExecute(int inDescriptor)
+{
+    struct stat info {};
+    if (fstat(inDescriptor, &info) == 0 && WithOwnerExecute(info) != 0) {
+        fchmod(inDescriptor, WithOwnerExecute(info));
     }
 }
 
@@ -45,22 +61,62 @@ StartOutcome Failed(int inError)
     return outcome;
 }
 
-} // namespace
-
-// POSIX has no elevation prompt: both modes start the program as the caller is.
-StartOutcome StartAndWait(const std::string& inPath, const std::vector<std::string>& inArguments, StartMode)
+// posix_spawn reports a program that cannot be started as an error.
+StartOutcome StartSpawned(const char* inPath, const posix_spawn_file_actions_t* inActions,
+                          const std::vector<std::string>& inArguments)
 {
-    GrantOwnerExecute(inPath);
     Posix::ReceivedArguments received(inArguments);
     pid_t child = 0;
-    // posix_spawn reports a program that cannot be started as an error.
-    const int error = posix_spawn(&child, inPath.c_str(), nullptr, nullptr, received.Vector(), environ);
+    const int error = posix_spawn(&child, inPath, inActions, nullptr, received.Vector(), environ);
     if (error != 0) {
         return Failed(error);
     }
     StartOutcome outcome;
     outcome.exitCode = WaitForExit(child);
     return outcome;
+}
+
+// Hands one descriptor on to the started program: a duplicate onto itself
+// clears its close-on-exec flag in the child only.
+class KeptDescriptor
+{
+public:
+    explicit KeptDescriptor(int inDescriptor)
+    {
+        posix_spawn_file_actions_init(&mActions);
+        posix_spawn_file_actions_adddup2(&mActions, inDescriptor, inDescriptor);
+    }
+    ~KeptDescriptor() { posix_spawn_file_actions_destroy(&mActions); }
+    KeptDescriptor(const KeptDescriptor&) = delete;
+    KeptDescriptor& operator=(const KeptDescriptor&) = delete;
+
+    const posix_spawn_file_actions_t* Actions() const { return &mActions; }
+
+private:
+    posix_spawn_file_actions_t mActions{};
+};
+
+} // namespace
+
+// POSIX has no elevation prompt: both modes start the program as the caller is.
+StartOutcome StartAndWait(const std::string& inPath, const std::vector<std::string>& inArguments, StartMode)
+{
+    GrantOwnerExecute(inPath);
+    return StartSpawned(inPath.c_str(), nullptr, inArguments);
+}
+
+// The child's own /proc/self/fd/N is the held descriptor it inherits: the
+// bytes executed are those read through it, whatever the path names now.
+StartOutcome StartAndWait(const HeldFile& inProgram, const std::vector<std::string>& inArguments, StartMode)
+{
+    if (!inProgram.IsOpen()) {
+        return Failed(EBADF);
+    }
+    const int descriptor = static_cast<int>(inProgram.NativeHandle());
+    GrantOwnerExecute(descriptor);
+    const KeptDescriptor kept(descriptor);
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return StartSpawned(self.c_str(), kept.Actions(), inArguments);
 }
 
 } // namespace Corvane::Platform

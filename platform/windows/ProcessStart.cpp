@@ -112,4 +112,13 @@ StartOutcome StartAndWait(const std::string& inPath, const std::vector<std::stri
     return inMode == StartMode::Elevated ? StartElevated(program, inArguments) : StartAsCaller(program, inArguments);
 }
 
+// The caller holds the file, shared for reading only, until this returns.
+StartOutcome StartAndWait(const HeldFile& inProgram, const std::vector<std::string>& inArguments, StartMode inMode)
+{
+    if (!inProgram.IsOpen()) {
+        return Failed(ERROR_INVALID_HANDLE);
+    }
+    return StartAndWait(inProgram.Path(), inArguments, inMode);
+}
+
 } // namespace Corvane::Platform

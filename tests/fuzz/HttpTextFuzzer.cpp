@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     ExtensionOfName(FileNameFromContentDisposition(text));
     EncodeRequestTarget(text);
     RedactUserInfo(text);
+    RedactUrlsInText(text);
+    UserInfoOf(text);
     ParseContentLength(text, 0);
     CheckRange(text);
     return 0;

@@ -5,6 +5,7 @@
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace TestSupport {
@@ -93,19 +94,24 @@ void FaultServer::Answer(Poco::Net::StreamSocket& ioClient)
             }
         }
     }
-    if (reply.silent) {
+    if (reply.silent && !reply.sendRestAfterStall) {
         HoldUntilHangUp(ioClient);
         return;
     }
-    const std::string body = reply.body.substr(0, reply.sendBytes);
-    const std::string bytes = reply.head + "\r\n" + body;
-    ioClient.sendBytes(bytes.data(), static_cast<int>(bytes.size()));
+    const std::string whole = reply.head + "\r\n" + reply.body;
+    const std::size_t headSize = whole.size() - reply.body.size();
+    const std::size_t first = reply.silent ? 0 : headSize + std::min(reply.sendBytes, reply.body.size());
+    ioClient.sendBytes(whole.data(), static_cast<int>(first));
     if (reply.endless && !reply.body.empty()) {
         SendEndlessly(ioClient, reply.body);
     }
     const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.stallMs);
     while (!mStop && std::chrono::steady_clock::now() < stallEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (reply.sendRestAfterStall && !mStop) {
+        ++mRestSent;
+        ioClient.sendBytes(whole.data() + first, static_cast<int>(whole.size() - first));
     }
     if (reply.stallUntilHangUp) {
         HoldUntilHangUp(ioClient);

@@ -33,6 +33,9 @@ public:
         bool stallUntilHangUp = false; // after sendBytes, hold the connection until the client closes it
         bool endless = false; // after the body, send it again and again until the client goes away
         bool silent = false; // send nothing at all, and hold the connection until the client closes it
+        // After the stall, send the rest of the reply (all of it when silent):
+        // a next byte scheduled stallMs later, counted by RestSent().
+        bool sendRestAfterStall = false;
     };
 
     FaultServer();
@@ -50,6 +53,8 @@ public:
     std::vector<std::string> Requests() const;
     // Connections accepted so far, with or without a request in them.
     int Accepted() const { return mAccepted; }
+    // Replies whose rest has been sent (counted just before it goes out).
+    int RestSent() const { return mRestSent; }
 
     // A reply with a status line, the given headers and a body, with Content-Length.
     static Reply Make(const std::string& inStatus, const std::string& inBody,
@@ -65,6 +70,7 @@ private:
     std::uint16_t mPort = 0;
     std::atomic<bool> mStop{false}; // written by the test's thread
     std::atomic<int> mAccepted{0}; // written by the server's thread
+    std::atomic<int> mRestSent{0}; // written by the server's thread
     mutable std::mutex mMutex;
     std::map<std::string, std::deque<Reply>> mReplies;
     std::vector<std::string> mRequests;

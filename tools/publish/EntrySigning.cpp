@@ -7,6 +7,7 @@
 #include "updatemanager/src/trust/AnswerVerification.h"
 #include "updatemanager/src/trust/ManifestSigner.h"
 #include "updatemanager/src/trust/TrustedKeys.h"
+#include "updatemanager/src/trust/UtcTimeFormat.h"
 
 #include <sstream>
 
@@ -94,8 +95,13 @@ SignedManifest SignEntry(pt::ptree& ioEntry, const Release& inRelease, const std
     return manifest;
 }
 
-void CheckExpectedKeys(const std::string& inAnswerText, const Release& inRelease, UtcSeconds inNow)
+void CheckExpectedKeys(const std::string& inAnswerText, const Release& inRelease, UtcSeconds inNow,
+                       std::optional<UtcSeconds> inReplacedIssued)
 {
+    TrustFloor floor;
+    if (inReplacedIssued) {
+        floor.issued = FormatUtcTime(*inReplacedIssued);
+    }
     pt::ptree answer;
     std::istringstream text(inAnswerText);
     ReadJson(text, answer);
@@ -106,7 +112,7 @@ void CheckExpectedKeys(const std::string& inAnswerText, const Release& inRelease
             throw PublishError("The expected public key \"" + expected +
                                "\" is not the base64 of a raw 32-byte Ed25519 key");
         }
-        const AnswerVerdict verdict = VerifyAnswer(keys, {inRelease.type, inRelease.sku}, inNow, {}, entry);
+        const AnswerVerdict verdict = VerifyAnswer(keys, {inRelease.type, inRelease.sku}, inNow, floor, entry);
         if (!verdict.accepted) {
             throw PublishError("The release would not verify under the expected public key " + expected + " (" +
                                verdict.refusal + "); nothing was written");

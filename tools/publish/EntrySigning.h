@@ -8,6 +8,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ UpdateManager::SignedManifest SignEntry(boost::property_tree::ptree& ioEntry, co
 
 // Throws PublishError unless the answer's entry, read back from its text, is
 // accepted by the updater's check under each of the release's expected
-// public keys on its own, at inNow.
-void CheckExpectedKeys(const std::string& inAnswerText, const Release& inRelease, UpdateManager::UtcSeconds inNow);
+// public keys on its own, at inNow, by a user who holds the answer it
+// replaces (issued at inReplacedIssued, when that is known).
+void CheckExpectedKeys(const std::string& inAnswerText, const Release& inRelease, UpdateManager::UtcSeconds inNow,
+                       std::optional<UpdateManager::UtcSeconds> inReplacedIssued);
 
 } // namespace Corvane::Publish

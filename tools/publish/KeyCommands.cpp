@@ -5,12 +5,10 @@
 #include "updatemanager/src/trust/Base64.h"
 #include "updatemanager/src/trust/Ed25519Signer.h"
 
-#include <Poco/Exception.h>
-#include <Poco/File.h>
+#include "platform/PrivateFile.h"
+#include "platform/SystemError.h"
 
 #include <boost/filesystem/operations.hpp>
-
-#include <fstream>
 
 namespace fs = boost::filesystem;
 using Corvane::UpdateManager::Ed25519Signer;
@@ -20,24 +18,24 @@ namespace Corvane::Publish {
 
 namespace {
 
-// Makes the file, failing when it exists, and leaves it to its owner before
-// anything is written to it.
-void CreatePrivateFile(const std::string& inPath)
+// Writes the text to a new file readable by its owner only from its creation
+// on; an existing file, or a link, is left as it is.
+void WritePrivateFile(const std::string& inPath, const std::string& inText)
 {
-    bool created = false;
-    try {
-        created = ::Poco::File(inPath).createFile();
-    } catch (const ::Poco::Exception& e) {
-        throw PublishError("Cannot create \"" + inPath + "\": " + e.displayText());
-    }
-    if (!created) {
+    Platform::PrivateFile file;
+    int error = 0;
+    const Platform::PrivateFile::Creation creation = Platform::PrivateFile::Create(inPath, file, error);
+    if (creation == Platform::PrivateFile::Creation::Exists) {
         throw PublishError("\"" + inPath + "\" exists; a key file is never overwritten");
     }
-    boost::system::error_code error;
-    fs::permissions(inPath, fs::owner_read | fs::owner_write, error);
-    if (error) {
-        fs::remove(inPath, error);
-        throw PublishError("Cannot make \"" + inPath + "\" private to its owner");
+    if (creation != Platform::PrivateFile::Creation::Created) {
+        throw PublishError("Cannot create \"" + inPath + "\": " + Platform::SystemErrorText(error));
+    }
+    if (!file.Write(inText, error)) {
+        file.Close();
+        boost::system::error_code ignored;
+        fs::remove(inPath, ignored);
+        throw PublishError("Cannot write \"" + inPath + "\": " + Platform::SystemErrorText(error));
     }
 }
 
@@ -48,15 +46,7 @@ std::string GenerateKeyFile(const std::string& inPath, const std::optional<std::
     try {
         const Ed25519Signer key = Ed25519Signer::Generate();
         const std::string pem = key.ToPem(inPassphrase);
-        CreatePrivateFile(inPath);
-        std::ofstream out(inPath, std::ios::binary);
-        out << pem;
-        out.close();
-        if (!out) {
-            boost::system::error_code ignored;
-            fs::remove(inPath, ignored);
-            throw PublishError("Cannot write \"" + inPath + "\"");
-        }
+        WritePrivateFile(inPath, pem);
         return UpdateManager::EncodeBase64(key.RawPublicKey());
     } catch (const SigningKeyError& e) {
         throw PublishError(std::string("Cannot make a key: ") + e.what());

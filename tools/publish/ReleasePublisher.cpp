@@ -3,6 +3,7 @@
 #include "tools/publish/AnswerFile.h"
 #include "tools/publish/EntrySigning.h"
 #include "tools/publish/PlainName.h"
+#include "tools/publish/ReplacedAnswer.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/product/VersionNumber.h"
@@ -197,15 +198,17 @@ fs::path ReleasePublisher::Publish()
 {
     Check();
     const auto keys = LoadSigningKeys(mRelease);
+    const fs::path answer = AnswerPath(mRelease);
+    const auto replaced = IssuedOfAnswerFile(answer);
     pt::ptree entry = Entry();
     if (!keys.empty()) {
+        RequireNotOlder(mRelease.sku, answer, replaced, mNow);
         mExpiry = UpdateManager::FormatUtcTime(SignEntry(entry, mRelease, keys, mNow).expiresTime);
     }
     const std::string text = AnswerText(AnswerOf(entry));
-    CheckExpectedKeys(text, mRelease, mNow);
+    CheckExpectedKeys(text, mRelease, mNow, replaced);
     try {
         CopyFiles();
-        const fs::path answer = AnswerPath(mRelease);
         WriteAnswerFile(answer, text);
         return answer;
     } catch (const fs::filesystem_error& e) {

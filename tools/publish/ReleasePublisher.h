@@ -32,7 +32,8 @@ public:
 
     // Checks the release, copies its files and writes the answer; returns the
     // answer's path. Throws PublishError; when the release is refused
-    // (expected keys that do not verify included), nothing is written.
+    // (expected keys that do not verify, or a signed answer that would be
+    // issued before the one it replaces, included), nothing is written.
     boost::filesystem::path Publish();
     // After a signed Publish, the manifest's expiry as RFC 3339; empty otherwise.
     const std::string& Expiry() const { return mExpiry; }

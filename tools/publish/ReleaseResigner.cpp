@@ -4,6 +4,7 @@
 #include "tools/publish/EntrySigning.h"
 #include "tools/publish/PlainName.h"
 #include "tools/publish/ReleasePublisher.h"
+#include "tools/publish/ReplacedAnswer.h"
 
 #include "common/ReadJson.h"
 #include "updatemanager/src/download/FileChecksum.h"
@@ -77,6 +78,8 @@ fs::path ReleaseResigner::Resign()
     if (mRelease.productId.empty()) {
         mRelease.productId = entry.get<std::string>("product_id", "");
     }
+    const auto replaced = IssuedOfAnswer(answer);
+    RequireNotOlder(mRelease.sku, path, replaced, mNow);
     Rehash(entry);
     if (auto components = entry.get_child_optional("components")) {
         for (auto& item : *components) {
@@ -85,7 +88,7 @@ fs::path ReleaseResigner::Resign()
     }
     mExpiry = UpdateManager::FormatUtcTime(SignEntry(entry, mRelease, keys, mNow).expiresTime);
     const std::string text = AnswerText(answer);
-    CheckExpectedKeys(text, mRelease, mNow);
+    CheckExpectedKeys(text, mRelease, mNow, replaced);
     try {
         WriteAnswerFile(path, text);
     } catch (const fs::filesystem_error& e) {

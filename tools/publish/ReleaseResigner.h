@@ -15,7 +15,8 @@ namespace Corvane::Publish {
 // expiry: the published files are hashed again and left as they are, and
 // only the answer is rewritten (its "sha256" members and "signed"). A file
 // that no longer matches the size, MD5 or SHA-256 the answer gives for it is
-// refused: the version must be published again instead. One thread at a time.
+// refused: the version must be published again instead, and so is an issue
+// time before the answer's own. One thread at a time.
 class ReleaseResigner
 {
 public:

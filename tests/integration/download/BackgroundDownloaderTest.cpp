@@ -329,9 +329,12 @@ TEST_F(BackgroundDownloaderTest, ASha256GivenMustMatchAsTheMd5Must)
 }
 
 // A pause reaches the task wherever the server holds it: waiting for the
-// answer, in the middle of the body, or draining a refused body. The task
-// ends paused at once (printed), long before the 60 s receive timeout, and
-// keeps what arrived.
+// answer, in the middle of the body, or draining a refused body. The server's
+// next byte is scheduled kNextByte later, well before the 60 s receive
+// timeout: the task ends paused before that byte is sent (the time it took is
+// printed), and keeps what arrived.
+constexpr std::chrono::seconds kNextByte{30};
+
 struct StallCase {
     const char* name;
     FaultServer::Reply reply;
@@ -343,13 +346,14 @@ void PrintTo(const StallCase& inCase, std::ostream* ioOut) { *ioOut << inCase.na
 FaultServer::Reply Stalled(FaultServer::Reply inReply, std::size_t inSendBytes)
 {
     inReply.sendBytes = inSendBytes;
-    inReply.stallUntilHangUp = true;
+    inReply.stallMs = static_cast<int>(std::chrono::milliseconds(kNextByte).count());
+    inReply.sendRestAfterStall = true;
     return inReply;
 }
 
 FaultServer::Reply Silent()
 {
-    FaultServer::Reply reply;
+    FaultServer::Reply reply = Stalled(FaultServer::Make("200 OK", PatternBytes(kFileSize)), 0);
     reply.silent = true;
     return reply;
 }
@@ -374,8 +378,8 @@ TEST_P(BackgroundDownloaderStopTest, PauseEndsAStalledTransferAtOnce)
 
     const auto asked = std::chrono::steady_clock::now();
     auto pause = std::async(std::launch::async, [this] { mDownloader.PauseAndWait(); });
-    // Well below the receive timeout: a pause that waits for it fails here.
-    ASSERT_EQ(pause.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the pause waited for the server";
+    ASSERT_EQ(pause.wait_for(kPatience), std::future_status::ready) << "the pause never returned";
+    EXPECT_EQ(faults.RestSent(), 0) << "the pause waited for the server's next byte";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     std::cout << "[ measured ] " << GetParam().name << ": the pause took " << took.count() << " ms" << std::endl;
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kPaused);

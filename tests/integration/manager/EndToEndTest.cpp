@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -356,6 +357,7 @@ namespace {
 struct DisplayJournal {
     std::mutex mutex;
     std::set<std::thread::id> threads; // under mutex
+    std::vector<std::string> texts; // under mutex: status texts, where a display keeps them
     std::promise<void> ended; // the run's end
     std::promise<void> gone; // the display's end, with the engine's
 
@@ -390,6 +392,16 @@ private:
     bool mEnded = false;
 };
 
+// Starts the engine on the product; the start's result comes through the future.
+std::future<UpdateDriver::StartResult> StartEngine(Corvane::Updater::UpdateEngine& ioEngine, const ProductKey& inKey)
+{
+    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
+    std::future<UpdateDriver::StartResult> result = started->get_future();
+    ioEngine.Start(Corvane::Updater::UpdatedProductInfo(inKey),
+                   [started](auto inResult) { started->set_value(inResult); });
+    return result;
+}
+
 } // namespace
 
 // The window's way: the engine's own thread starts, ticks and ends the
@@ -401,10 +413,8 @@ TEST_F(EndToEndTest, TheEngineRunsTheUpdateOnItsOwnThread)
     std::future<void> ended = journal->ended.get_future();
     const ProductKey key{"engine", "soft"};
     Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<JournalDisplay>(journal));
-    const auto started = std::make_shared<std::promise<UpdateDriver::StartResult>>();
-    std::future<UpdateDriver::StartResult> result = started->get_future();
 
-    engine.Start(Corvane::Updater::UpdatedProductInfo(key), [started](auto inResult) { started->set_value(inResult); });
+    std::future<UpdateDriver::StartResult> result = StartEngine(engine, key);
 
     EXPECT_EQ(result.get(), UpdateDriver::StartResult::Downloading);
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
@@ -493,6 +503,59 @@ TEST_F(EndToEndTest, ACloseAfterAnInstallerRefusedBeforeItsRunIsNotHeldByTheRefr
 
 namespace {
 
+// A display whose first status text throws, as any call on the engine's
+// thread might; it then keeps the texts and the run's end.
+class ThrowingDisplay : public UpdateDisplay
+{
+public:
+    explicit ThrowingDisplay(std::shared_ptr<DisplayJournal> inJournal) : mJournal(std::move(inJournal)) {}
+    ~ThrowingDisplay() override { mJournal->gone.set_value(); }
+
+    void ShowStatusText(const std::string& inText) override
+    {
+        if (!mThrown) {
+            mThrown = true;
+            throw std::runtime_error("no text for you");
+        }
+        const std::lock_guard<std::mutex> lock(mJournal->mutex);
+        mJournal->texts.push_back(inText);
+    }
+    void ShowProgress(double) override {}
+    void ShowInstallFailed() override {}
+    void EndRun() override { mJournal->ended.set_value(); }
+    void YieldToInstaller() override {}
+
+private:
+    std::shared_ptr<DisplayJournal> mJournal;
+    bool mThrown = false;
+};
+
+} // namespace
+
+// An exception on the engine's thread never ends the process: the update
+// ends as failed, and the product is relaunched with updates off.
+TEST_F(EndToEndTest, AnExceptionOnTheEnginesThreadFailsTheUpdate)
+{
+    Publish("thrown");
+    const auto journal = std::make_shared<DisplayJournal>();
+    std::future<void> ended = journal->ended.get_future();
+    const ProductKey key{"thrown", "soft"};
+    Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<ThrowingDisplay>(journal));
+
+    std::future<UpdateDriver::StartResult> result = StartEngine(engine, key);
+
+    EXPECT_EQ(result.get(), UpdateDriver::StartResult::Failed);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
+    EXPECT_TRUE(engine.End(std::chrono::seconds(10)));
+    EXPECT_TRUE(engine.Driver().Relaunch());
+    EXPECT_FALSE(engine.Driver().UpdateSucceeded());
+    EXPECT_EQ(journal->texts, std::vector<std::string>{"Update failed."});
+    EXPECT_TRUE(mLog.Contains("no text for you"));
+    EXPECT_FALSE(fs::exists(mRecordFile)) << "nothing was installed";
+}
+
+namespace {
+
 // What a signed release says, and what the answer beside it says.
 struct SignedCase {
     const char* name;
@@ -500,6 +563,7 @@ struct SignedCase {
     bool withSigned;
     TrustFloor floor;
     std::string refusal; // empty: the update completes
+    const char* linkedAs = ".exe"; // how the permalink ends, after the sku
     bool stateUnsaved = false; // every rename of the state file fails
 };
 
@@ -534,7 +598,7 @@ protected:
         if (inCase.withSigned) {
             members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&Maker()}));
         }
-        Serve(inSku, {Entry(inSku, inCase.entryVersion, sSite->Url("/files/" + inSku + ".exe"), members)});
+        Serve(inSku, {Entry(inSku, inCase.entryVersion, sSite->Url("/files/" + inSku + inCase.linkedAs), members)});
     }
 
     TrustStateStore Store() const { return TrustStateStore(mTemp.Path() / "state"); }
@@ -577,7 +641,10 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
     const TrustFloor floor = Store().Load(key);
     if (signedCase.refusal.empty()) {
         EXPECT_TRUE(driver.UpdateSucceeded());
-        EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);
+        // Run, not unpacked, under the signed name.
+        const std::vector<std::string> argv = TestSupport::ReadLines(mRecordFile);
+        ASSERT_EQ(argv.size(), 3u);
+        EXPECT_EQ(argv[0], (Downloads() / (sku + ".exe")).string());
         EXPECT_EQ(floor.issued, "2026-12-01T12:00:00Z");
         EXPECT_EQ(floor.installedVersion, "2.1.0");
         EXPECT_EQ(floor.files, std::vector<std::string>{sku + ".exe"});
@@ -628,5 +695,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"Replayed", "2.1.0", true, {"2026-12-02T00:00:00Z", ""},
                                  "older than the last accepted answer"},
                       SignedCase{"BelowInstalled", "2.1.0", true, {"", "3.0"}, "below the installed version 3.0"},
-                      SignedCase{"StateUnsaved", "2.1.0", true, {}, "cannot save the product's state", true}),
+                      // A relay's additions to the permalink would name another file, or
+                      // unpack a program.
+                      SignedCase{"PermalinkWithAFragment", "2.1.0", true, {}, "permalink differs from the signed manifest",
+                                 ".exe#.zip"},
+                      SignedCase{"PermalinkWithAQuery", "2.1.0", true, {}, "permalink differs from the signed manifest",
+                                 ".exe?.zip"},
+                      SignedCase{"PermalinkPercentEscaped", "2.1.0", true, {},
+                                 "permalink differs from the signed manifest", "%2Eexe"},
+                      SignedCase{"StateUnsaved", "2.1.0", true, {}, "cannot save the product's state", ".exe",
+                                 true}),
     [](const ::testing::TestParamInfo<SignedCase>& inInfo) { return std::string(inInfo.param.name); });

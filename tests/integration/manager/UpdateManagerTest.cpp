@@ -2,7 +2,9 @@
 
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "tests/integration/manager/ManagerTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
+#include "common/Resources.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -145,6 +147,8 @@ TEST_F(UpdateManagerTest, DownloadPathIsTheUrlsLastSegmentInTheDownloadsFolder)
     EXPECT_EQ(manager->DownloadFolder(), Downloads());
     EXPECT_EQ(manager->GetDownloadPath("setup.exe"), Downloads() / "setup.exe");
     EXPECT_EQ(manager->GetDownloadPath("http://host/a/My%20Setup.exe"), Downloads() / "My%20Setup.exe");
+    // A signed manifest names the file.
+    EXPECT_EQ(manager->GetDownloadPath("http://host/a/b.zip", "setup.exe"), Downloads() / "setup.exe");
 }
 
 // A name from the server must not lead out of the Downloads folder, and must
@@ -155,7 +159,10 @@ TEST_F(UpdateManagerTest, DownloadPathRefusesNamesThatAreNotPlainFileNames)
     for (const std::string url :
          {"http://host/", "http://host/.", "http://host/..", "http://host/a\\..\\b.exe", "C:evil.exe",
           "http://host/tab\tname.exe", "http://host/bell\x07.exe", "http://host/a/setup.exe?token=1",
-          "http://host/setup.exe.", "http://host/setup.exe%20 ", "http://host/Aux.exe", "http://host/lpt1"}) {
+          "http://host/setup.exe.", "http://host/setup.exe%20 ", "http://host/Aux.exe", "http://host/lpt1",
+          // not UTF-8: overlong "/", past U+10FFFF, a lone continuation byte, a surrogate
+          "http://host/a\xC0\xAF" "b.exe", "http://host/\xF4\x90\x80\x80.exe", "http://host/setup\x80.exe",
+          "http://host/\xED\xA0\x80.exe"}) {
         EXPECT_TRUE(manager->GetDownloadPath(url).empty()) << url;
     }
     EXPECT_TRUE(mLog.Contains("Refused download file name '..' of http://host/.."));
@@ -192,6 +199,38 @@ TEST_F(UpdateManagerTest, ComponentsTakeTheirInstalledHashFromTheirInformationFi
     EXPECT_EQ(components[1].status, ProductStatus::UpdateNeeded);
     EXPECT_TRUE(components[1].infoFound);
     EXPECT_EQ(components[1].path, Downloads() / "sounds.bin");
+}
+
+// Without a data folder the shared information files have no place: none is
+// read, the working folder's least of all.
+TEST_F(UpdateManagerTest, WithoutTheDataFolderNoSharedInformationFileIsRead)
+{
+    const fs::path working = fs::current_path();
+    const fs::path install = mTemp.Path() / "Corvane" / "Shared" / "Install";
+    fs::create_directories(install);
+    TestSupport::WriteFile(install / "sounds.info", "sounds\nh-sounds\n");
+    Serve("unshared", {Entry("unshared", "2.1.0", sSite->Url("/files/unshared.exe"),
+                             "\"components\": [{\"name\": \"sounds\", \"kind\": \"sounds\", \"checksum\": \"c\", "
+                             "\"hash\": \"h-sounds\", \"size\": 10, \"permalink\": \""
+                                 + sSite->Url("/files/sounds.bin") + "\"}]")});
+    std::vector<InstallerComponent> components;
+    std::string dataFolder;
+    {
+        // "/" trims to no folder at all.
+        const TestSupport::ScopedEnvironment noData("ProgramData", "/");
+        Corvane::Resources::Destroy();
+        dataFolder = Corvane::Resources::Instance().GetProgramDataPath();
+        fs::current_path(mTemp.Path());
+        const auto manager = MakeManager();
+        manager->AddProduct(Info("unshared"));
+        components = manager->GetProduct(ProductKey{"unshared", "soft"}).mInstaller.mInstallComponents;
+        fs::current_path(working);
+    }
+    Corvane::Resources::Destroy(); // made again from the suite's ProgramData
+    EXPECT_EQ(dataFolder, "");
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(components[0].installedHash, "");
+    EXPECT_FALSE(components[0].infoFound);
 }
 
 // With a definition file, a refresh takes the product's record from a fresh scan.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = boost::filesystem;
 using Corvane::UpdateManager::HttpClient;
@@ -288,20 +290,38 @@ TEST_F(HttpClientTest, SessionIsKeptForTheSamePlaceOnly)
     EXPECT_EQ(dynamic_cast<Poco::Net::HTTPSClientSession*>(mClient.mSession.get()), nullptr);
 }
 
+// The user information runs to the authority's last '@', as curl reads it;
+// no form of the password reaches the log, at debug level either.
 TEST_F(HttpClientTest, BasicCredentialsReachTheServerAndThePasswordIsNeverLogged)
 {
-    sNginx->AddUser("alice", "s3cr3t:pw");
-    TestSupport::LogCapture log;
-    const std::string url = "http://alice:s3cr3t%3Apw@127.0.0.1:" + std::to_string(sNginx->HttpPort()) + "/private/secret.txt";
-    EXPECT_EQ(Fetch(mClient, url), "authorised");
-    EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
-    EXPECT_TRUE(log.Contains("| web         | debug   | Authenticate with alice\n"));
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* written; // the password as the URL carries it
+    };
+    const std::vector<Case> cases = {
+        {"alice", "s3cr3t:pw", "s3cr3t%3Apw"}, {"bob", "s3cr3t:pw", "s3cr3t:pw"},
+        {"carol", "s3@cr3t", "s3@cr3t"},       {"dave", "s3@cr3t", "s3%40cr3t"},
+        {"erin", "s3%40cr3t", "s3%2540cr3t"},  {"frank", "s3/cr#3t", "s3%2Fcr%233t"},
+    };
+    const std::string port = std::to_string(sNginx->HttpPort());
+    for (const Case& c : cases) {
+        sNginx->AddUser(c.user, c.password);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        TestSupport::LogCapture log;
+        const std::string userInfo = std::string(c.user) + ":" + c.written;
+        EXPECT_EQ(Fetch(mClient, "http://" + userInfo + "@127.0.0.1:" + port + "/private/secret.txt"), "authorised");
+        EXPECT_EQ(mClient.mResult, HttpClient::kResultComplete);
+        EXPECT_TRUE(log.Contains("| web         | debug   | Authenticate with " + std::string(c.user) + "\n"));
 
-    const std::string unreachable = "http://alice:s3cr3t%3Apw@127.0.0.1:" +
-                                    std::to_string(TestSupport::FreePort("127.0.0.1")) + "/x";
-    mClient.Get(unreachable, {});
-    EXPECT_TRUE(log.Contains("Error connecting to http://127.0.0.1:"));
-    EXPECT_FALSE(log.Contains("s3cr3t"));
+        mClient.Get("http://" + userInfo + "@127.0.0.1:" + std::to_string(TestSupport::FreePort("127.0.0.1")) + "/x",
+                    {});
+        EXPECT_TRUE(log.Contains("Error connecting to http://***@127.0.0.1:"));
+        EXPECT_FALSE(log.Contains(c.written));
+        EXPECT_FALSE(log.Contains(c.password));
+    }
 }
 
 TEST_F(HttpClientTest, CallerHeadersAreSent)

@@ -29,6 +29,8 @@ const std::vector<OutcomeCase>& OutcomeCases()
          {""}},
         {"PermalinkNamesNoFile", Answer::PermalinkNamesNoFile, "0", Ending::UpdateFailed, {},
          Relaunch::WithUpdatesOff, {}, {}},
+        {"PermalinkNotUtf8", Answer::PermalinkNotUtf8, "0", Ending::UpdateFailed, {}, Relaunch::WithUpdatesOff, {},
+         {}},
         {"CutThenResumed", Answer::CutThenResumed, "0", Ending::Updated, {S}, Relaunch::Plain, {},
          {"", "bytes=17232-"}},
         // More than five retries, but each got further: not given up.

@@ -21,6 +21,7 @@ enum class Answer {
     WrongChecksum,            // the served installer has its size but other bytes
     ZipPackage,               // the release is a zip package
     PermalinkNamesNoFile,     // the permalink ends in "/"
+    PermalinkNotUtf8,         // the permalink's file name holds an overlong UTF-8 "/" (served as such)
     CutThenResumed,           // cut after 50000 bytes; the Range is answered 206
     CutsThatKeepProgressing,  // seven cuts, each 50000 bytes further on
     CutsThatNeverGetFurther,  // cut after 100000 bytes; each resume fails or drops 20000 bytes in

@@ -176,6 +176,12 @@ std::string OutcomeFixture::Serve(const OutcomeCase& inCase, const std::string& 
         TestSupport::WriteFile(served, bytes);
     } else if (answer == Answer::PermalinkNamesNoFile) {
         SetPermalink(inSku, sNginx->HttpUrl("/files/" + inSku + "/2.0.0/"));
+    } else if (answer == Answer::PermalinkNotUtf8) {
+        // Served, so that only the name can stop the update.
+        const std::string name = inSku + "-setup\xC0\xAF.exe";
+        fs::copy_file(sServed->Path() / "files" / inSku / "2.0.0" / mPublished.filename(),
+                      sServed->Path() / "files" / inSku / "2.0.0" / name);
+        SetPermalink(inSku, sNginx->HttpUrl("/files/" + inSku + "/2.0.0/" + name));
     }
     const bool https = answer == Answer::OverHttps || answer == Answer::OverHttpsUntrusted;
     return https ? baseUrl : server;

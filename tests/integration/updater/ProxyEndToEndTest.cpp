@@ -1,6 +1,6 @@
 // Whole runs of the real updater through a real proxy (tinyproxy): plain
-// requests, CONNECT tunnels, a resumed download, no_proxy, proxy credentials
-// and a proxy that is down.
+// requests, CONNECT tunnels, a resumed download, no_proxy, proxy credentials,
+// a proxy that is down and proxy settings that cannot be used.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "tests/support/NginxServer.h"
@@ -100,12 +100,25 @@ protected:
         return addresses;
     }
 
-    // Publishes inSku over HTTPS; returns the server URL.
-    std::string PublishOverHttps(const std::string& inSku)
+    // Publishes inSku over HTTPS; returns the server URL. The permalinks
+    // carry inUserInfo ("user:password", as the URL writes it) when given.
+    std::string PublishOverHttps(const std::string& inSku, const std::string& inUserInfo = "")
     {
         const std::string server = sNginx->HttpsUrl("");
-        Publish(inSku, MakeInstaller(inSku + "-setup.exe"), "", server);
+        Publish(inSku, MakeInstaller(inSku + "-setup.exe"), "", WithUserInfo(server, inUserInfo));
         return server;
+    }
+
+    std::string PublishOverHttp(const std::string& inSku, const std::string& inUserInfo)
+    {
+        Publish(inSku, MakeInstaller(inSku + "-setup.exe"), "", WithUserInfo(sNginx->HttpUrl(""), inUserInfo));
+        return sNginx->HttpUrl("");
+    }
+
+    static std::string WithUserInfo(const std::string& inUrl, const std::string& inUserInfo)
+    {
+        const std::size_t authority = inUrl.find("://") + 3;
+        return inUserInfo.empty() ? inUrl : inUrl.substr(0, authority) + inUserInfo + "@" + inUrl.substr(authority);
     }
 
     static Environment TrustingTestCa(Environment inEnvironment)
@@ -193,6 +206,8 @@ TEST_F(ProxyEndToEndTest, NoProxyHostsAreAskedDirectly)
 
 // tinyproxy answers credentials it does not accept with 401, not 407: for a
 // CONNECT only the proxy can have answered, for a plain request the server could.
+// At debug level, with permalinks that carry credentials of their own (the
+// server ignores them): no form of either password is logged.
 TEST_F(ProxyEndToEndTest, ProxyCredentialsDecideTheOutcome)
 {
     struct Case {
@@ -201,31 +216,40 @@ TEST_F(ProxyEndToEndTest, ProxyCredentialsDecideTheOutcome)
         std::string credentials;
         int exitCode;
         bool refusalLogged;
+        std::string permalinkPassword; // as the permalink writes it
+        std::string permalinkSecret;   // the password it decodes to
     };
     const std::string wrong = std::string(kUser) + ":n0t-it";
     const std::string right = std::string(kUser) + ":" + kPassword;
     const std::vector<Case> cases = {
-        {"none-http", false, "", 1, true},
-        {"bad-http", false, wrong, 1, false},
-        {"none-https", true, "", 1, true},
-        {"bad-https", true, wrong, 1, true},
-        {"right-http", false, right, 0, false},
-        {"right-https", true, right, 0, false},
+        {"none-http", false, "", 1, true, "p@ss", "p@ss"},
+        {"bad-http", false, wrong, 1, false, "p%40ss%3Aw", "p@ss:w"},
+        {"none-https", true, "", 1, true, "a%2Fb%23c", "a/b#c"},
+        {"bad-https", true, wrong, 1, true, "p:ss:w", "p:ss:w"},
+        {"right-http", false, right, 0, false, "q@r:s@t", "q@r:s@t"},
+        {"right-https", true, right, 0, false, "x%2540y", "x%40y"},
     };
+    mLogLevel = "debug";
     const std::string refusal = "Proxy 127.0.0.1:" + std::to_string(sAuthProxy->Port()) + " refused the request";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(LogPath());
         fs::remove(mProductRecord);
         const std::string sku = std::string("proxy-auth-") + c.name;
-        const std::string server = c.secure ? PublishOverHttps(sku) : Publish(sku, MakeInstaller(sku + "-setup.exe"));
+        const std::string permalinkUser = "dl:" + c.permalinkPassword;
+        const std::string server = c.secure ? PublishOverHttps(sku, permalinkUser) : PublishOverHttp(sku, permalinkUser);
         const std::string variable = c.secure ? "https_proxy" : "http_proxy";
         auto updater = StartUpdater(sku, server, TrustingTestCa({{variable, sAuthProxy->Url(c.credentials)}}));
         EXPECT_EQ(updater->Wait(kRunTimeoutMs), c.exitCode) << Log();
         EXPECT_EQ(fs::exists(mProductRecord), c.exitCode == 0);
         EXPECT_EQ(Log().find(refusal) != std::string::npos, c.refusalLogged) << Log();
-        EXPECT_EQ(Log().find(kPassword), std::string::npos) << "credentials are never logged";
-        EXPECT_EQ(Log().find("n0t-it"), std::string::npos) << "credentials are never logged";
+        for (const std::string& secret : {std::string(kPassword), std::string("n0t-it"), c.permalinkPassword,
+                                          c.permalinkSecret}) {
+            EXPECT_EQ(Log().find(secret), std::string::npos) << secret << " is logged:\n" << Log();
+        }
+        if (c.exitCode == 0) {
+            EXPECT_NE(Log().find("://***@"), std::string::npos) << "the permalink is logged, redacted";
+        }
     }
 }
 
@@ -238,4 +262,37 @@ TEST_F(ProxyEndToEndTest, ProxyThatIsDownEndsAsAnUnreachableServer)
     EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
     EXPECT_FALSE(fs::exists(mProductRecord));
     EXPECT_TRUE(ArrivalsOf(ResourcesPath(sku)).empty());
+}
+
+// Going direct would go around the proxy: nothing is asked of the server, nor
+// of the proxy, and the run ends as for a server that cannot be reached.
+TEST_F(ProxyEndToEndTest, UnusableProxySettingEndsAsAnUnreachableServer)
+{
+    struct Case {
+        const char* name;
+        bool secure;
+        const char* variable;
+        const char* scheme;
+    };
+    const std::vector<Case> cases = {
+        {"socks5-all", false, "all_proxy", "socks5"},
+        {"https-https", true, "https_proxy", "https"},
+        {"socks4-http", false, "http_proxy", "socks4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(LogPath());
+        const std::string sku = std::string("proxy-unusable-") + c.name;
+        const std::string server = c.secure ? PublishOverHttps(sku) : Publish(sku, MakeInstaller(sku + "-setup.exe"));
+        const std::string proxy = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(sProxy->Port());
+        const std::size_t proxied = sProxy->Requests().size();
+        auto updater = StartUpdater(sku, server, TrustingTestCa({{c.variable, proxy}}));
+        EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
+        EXPECT_FALSE(fs::exists(mProductRecord));
+        EXPECT_TRUE(ArrivalsOf(ResourcesPath(sku)).empty());
+        EXPECT_EQ(sProxy->Requests().size(), proxied);
+        EXPECT_NE(Log().find("Unsupported proxy scheme for " + std::string(c.variable) + ": " + c.scheme),
+                  std::string::npos)
+            << Log();
+    }
 }

@@ -48,6 +48,15 @@ void FlipInstallerByte(RelaySteps& ioSteps, const std::string&, const Published&
     });
 }
 
+// The answer's permalink with inFrom, its end, made inTo.
+RelayCase::Attack RelinkedAs(const std::string& inFrom, const std::string& inTo)
+{
+    return [inFrom, inTo](RelaySteps& ioSteps, const std::string&, const Published& inPublished) {
+        const std::string answer = Replaced(TestSupport::ReadFile(inPublished.answer), inFrom + "\"", inTo + "\"");
+        ioSteps.Relay().SetRewrite(inPublished.answerPath, [answer](const std::string&) { return answer; });
+    };
+}
+
 // Installs 2.0.0, then 2.1.0; the relay then serves the 2.0.0 answer again.
 void ReplayOldAnswer(RelaySteps& ioSteps, const std::string& inSku, const Published& inPublished)
 {
@@ -82,6 +91,11 @@ const std::vector<RelayCase>& RelayCases()
         {"OldAnswerReplayed", ReplayOldAnswer, "older than the last accepted answer"},
         {"OldAnswerReplayedOverAPartialDownload", ReplayOldAnswerOverAPartialDownload,
          "older than the last accepted answer"},
+        // Unpacking the signed installer, or naming another file, by the permalink alone.
+        {"FragmentAddedToThePermalink", RelinkedAs("-setup.exe", "-setup.exe#.zip"),
+         "permalink differs from the signed manifest"},
+        {"PermalinkPercentEscaped", RelinkedAs("-setup.exe", "-setup%2Eexe"),
+         "permalink differs from the signed manifest"},
     };
     return cases;
 }

@@ -49,9 +49,11 @@ public:
 
 // What the man in the middle does, and what the updater must then do.
 struct RelayCase {
-    const char* name;
     // Sets the relay's rewrites for the last run (earlier runs may come first).
-    std::function<void(RelaySteps&, const std::string& inSku, const Published&)> attack;
+    using Attack = std::function<void(RelaySteps&, const std::string& inSku, const Published&)>;
+
+    const char* name;
+    Attack attack;
     std::string refusal; // empty: the update completes; "-": fails without a refusal line
 };
 

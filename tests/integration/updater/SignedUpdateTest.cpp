@@ -2,7 +2,10 @@
 // updater-publish signed, and against answers and files changed afterwards.
 #include "tests/integration/updater/UpdaterFixture.h"
 
+#include "common/ReadJson.h"
 #include "tests/support/FaultServer.h"
+#include "tools/publish/AnswerFile.h"
+#include "tools/publish/EntrySigning.h"
 #include "tools/publish/ReleasePublisher.h"
 #include "updatemanager/src/download/FileChecksum.h"
 
@@ -10,6 +13,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -74,6 +78,36 @@ void FlipPayload(const fs::path& inAnswer)
     TestSupport::WriteFile(inAnswer, text);
 }
 
+// The entry's member changed and the entry signed again by key a: the
+// signed manifest then promises, in that one member, what the published
+// file is not.
+std::function<void(const fs::path&, const fs::path&)> Resigned(const char* inMember,
+                                                               std::string (*inChange)(const std::string&))
+{
+    return [inMember, inChange](const fs::path& inAnswer, const fs::path&) {
+        boost::property_tree::ptree answer;
+        Corvane::ReadJsonFile(inAnswer.string(), answer);
+        boost::property_tree::ptree& entry = answer.get_child("resources").front().second;
+        entry.put(inMember, inChange(entry.get<std::string>(inMember)));
+        Release release;
+        release.sku = entry.get<std::string>("product_sku");
+        release.signKeys = {TestKey("a")};
+        Corvane::Publish::SignEntry(entry, release, Corvane::Publish::LoadSigningKeys(release),
+                                    Corvane::UpdateManager::UtcNow());
+        TestSupport::WriteFile(inAnswer, Corvane::Publish::AnswerText(answer));
+    };
+}
+
+std::string OneMore(const std::string& inSize)
+{
+    return std::to_string(std::stoull(inSize) + 1);
+}
+
+std::string FirstDigitChanged(const std::string& inDigest)
+{
+    return (inDigest.front() == '0' ? "1" : "0") + inDigest.substr(1);
+}
+
 const std::vector<SignedCase>& Cases()
 {
     static const std::vector<SignedCase> cases = {
@@ -99,6 +133,10 @@ const std::vector<SignedCase>& Cases()
          "unsigned"},
         {"InstallerChangedInTheTree", {"a"},
          [](const fs::path&, const fs::path& inInstaller) { Edit(inInstaller, "#!", "#?"); }, "-"},
+        // One digest of the file at a time: each is checked.
+        {"SignedSizeDiffersFromTheFile", {"a"}, Resigned("size", OneMore), "-"},
+        {"SignedMd5DiffersFromTheFile", {"a"}, Resigned("checksum", FirstDigitChanged), "-"},
+        {"SignedSha256DiffersFromTheFile", {"a"}, Resigned("sha256", FirstDigitChanged), "-"},
         {"SignedTreeTakenByABuildWithoutKeys", {"a"}, nullptr, "", Build::NoKeys},
         // A clock that runs ahead: a day of grace after the expiry.
         {"Expired23HoursAgo", {"a"}, nullptr, "", Build::OneOfAB, 23},
@@ -108,6 +146,16 @@ const std::vector<SignedCase>& Cases()
         {"TwoNeededSignedByTheFirstKeyAlone", {"a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
         {"TwoNeededSignedByBoth", {"a", "b"}, nullptr, "", Build::TwoOfAB},
         {"TwoNeededSignedTwiceByOneKey", {"a", "a"}, nullptr, "too few trusted signatures", Build::TwoOfAB},
+        // What a relay may add to the permalink: the name as written must be the signed one.
+        {"PermalinkWithAFragment", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup.exe#.zip\""); },
+         "permalink differs from the signed manifest"},
+        {"PermalinkWithAQuery", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup.exe?v=.zip\""); },
+         "permalink differs from the signed manifest"},
+        {"PermalinkPercentEscaped", {"a"},
+         [](const fs::path& inAnswer, const fs::path&) { Edit(inAnswer, "-setup.exe\"", "-setup%2Eexe\""); },
+         "permalink differs from the signed manifest"},
         {"ExtraUnsignedComponent", {"a"},
          [](const fs::path& inAnswer, const fs::path&) {
              Edit(inAnswer, "\"signed\"",
@@ -325,4 +373,53 @@ TEST_F(SignedDownloadsTest, ARefusedAnswerRemovesAnEarlierRunsPartialDownload)
     EXPECT_NE(Log().find("Refused the answer for " + sku + ": bad signature"), std::string::npos) << Log();
     EXPECT_EQ(InstallerRuns().size(), 1u) << "the first run's only";
     EXPECT_TRUE(DownloadsEmpty());
+}
+
+// The installer's silent run puts other bytes in its own place and fails:
+// the interactive retry starts the bytes that were checked, or nothing.
+class SwappingInstallerTest : public SignedDownloadsTest
+{
+protected:
+    std::unique_ptr<TestSupport::RunningProgram> StartSwapping(const std::string& inSku, bool inInPlace)
+    {
+        PublishSigned(inSku, SignedCase{"", {"a"}, nullptr, ""});
+        mPublishedMd5 = Corvane::UpdateManager::ComputeFileChecksums(PublishedInstaller(inSku)).md5;
+        const fs::path swap = mHome.Path() / "swap.sh";
+        TestSupport::WriteFile(swap, "#!/bin/sh\necho swapped >> \"$INSTALLER_RECORD\"\n");
+        fs::permissions(swap, fs::owner_all);
+        mProgram = ProgramOf(Build::OneOfAB);
+        Environment environment{{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
+                                {"INSTALLER_CHECKSUMS", mChecksums.string()},
+                                {"INSTALLER_EXIT_CODES", "1,0"},
+                                {"INSTALLER_SWAP", swap.string()}};
+        if (inInPlace) {
+            environment.emplace_back("INSTALLER_SWAP_IN_PLACE", "1");
+        }
+        return StartUpdater(inSku, sNginx->HttpUrl(""), environment);
+    }
+
+    std::string mPublishedMd5;
+};
+
+TEST_F(SwappingInstallerTest, ARenamedOverFileIsNotWhatTheRetryStarts)
+{
+    auto updater = StartSwapping("signed-swapped-by-rename", false);
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    const Lines runs = InstallerRuns();
+    EXPECT_EQ(runs.size(), 2u) << Log();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "swapped"), 0) << "the swapped bytes ran: " << Log();
+    EXPECT_EQ(TestSupport::ReadLines(mChecksums), (Lines{mPublishedMd5, mPublishedMd5})) << Log();
+    ExpectRelaunched(false);
+}
+
+TEST_F(SwappingInstallerTest, BytesWrittenInPlaceAreRefusedBeforeTheRetry)
+{
+    auto updater = StartSwapping("signed-swapped-in-place", true);
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    EXPECT_EQ(InstallerRuns().size(), 1u) << "the swapped bytes ran: " << Log();
+    EXPECT_EQ(TestSupport::ReadLines(mChecksums), (Lines{mPublishedMd5})) << Log();
+    ExpectRelaunched(true);
+    EXPECT_TRUE(DownloadsEmpty()) << "the changed file is removed";
 }

@@ -1,5 +1,5 @@
 // Whole runs of the real updater: the outcome table, an answer too deep to
-// parse and a full Downloads disk.
+// parse, one that is not JSON logged at debug level, and a full Downloads disk.
 #include "tests/integration/updater/UpdaterFixture.h"
 
 #include "tests/support/Capability.h"
@@ -60,6 +60,24 @@ TEST_F(UpdaterEndToEndTest, DeeplyNestedAnswerIsInvalidJson)
     EXPECT_NE(log.find(" Could not get product information for e2e-deep: invalid response (no response or invalid "
                        "json format"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(mProductRecord));
+}
+
+// At debug level an answer that is not JSON is logged as received, every
+// URL in it without its user information.
+TEST_F(UpdaterEndToEndTest, AnswerThatIsNotJsonIsLoggedWithoutCredentials)
+{
+    const fs::path answer = sServed->Path() / "api/resources/soft/e2e-notjson/windows/latest";
+    fs::create_directories(answer.parent_path());
+    TestSupport::WriteFile(answer, R"({"resources": [{"permalink": "http:\/\/dl:s3@cr3t@h\/f.exe", )"
+                                   R"("notes": "http://dl:pa/ss@h/x" ])");
+    mLogLevel = "debug";
+    auto updater = StartUpdater("e2e-notjson", sNginx->HttpUrl(""));
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Received:\n{\"resources\": [{\"permalink\": \"http://***@h/f.exe\""), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("cr3t"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pa/ss"), std::string::npos) << log;
 }
 
 // The installer fills the Downloads file system to the last byte: the confirm

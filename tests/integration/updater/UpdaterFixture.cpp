@@ -45,7 +45,7 @@ std::unique_ptr<RunningProgram> UpdaterFixture::StartUpdater(const std::string& 
                           {"XDG_DOWNLOAD_DIR", mDownloadsFromHome ? "" : Downloads().string()},
                           {"INSTALLER_RECORD", mInstallerRecord.string()},
                           {"PRODUCT_RECORD", mProductRecord.string()},
-                          {"UPDATER_LOG", "file=" + LogPath().string() + ",level=info"}});
+                          {"UPDATER_LOG", "file=" + LogPath().string() + ",level=" + mLogLevel}});
     if (mDownloadsFromHome) {
         inEnvironment.emplace_back("XDG_CONFIG_HOME", ""); // empty counts as unset: no user-dirs file either
     }

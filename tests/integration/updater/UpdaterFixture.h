@@ -52,6 +52,7 @@ protected:
     void UseHomeNamed(const std::string& inName);
 
     std::string mProgram = UPDATER_BINARY_PATH; // the updater program the test runs
+    std::string mLogLevel = "info";              // the level of every channel of the run's log
     boost::filesystem::path mUserHome = mHome.Path();
     bool mDownloadsFromHome = false;
     boost::filesystem::path mProduct = mHome.Path() / "My Product" / "product.sh";

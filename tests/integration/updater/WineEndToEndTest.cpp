@@ -2,7 +2,7 @@
 // what Windows gave the installer and the relaunched product, what was asked
 // of the servers, what is left in the prefix's Downloads folder, and the
 // window's buttons after a failed install; and a close while the server
-// holds the download.
+// holds the download; and an installer that swaps its own file.
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
 #include "tests/support/FaultServer.h"
@@ -108,4 +108,20 @@ TEST_F(WineStartEndTest, AnAnswerThatIsNotJsonEndsWithExitCode1EveryTime)
     }
     EXPECT_EQ(faults.Requests().size(), 10u);
     ExpectNotRelaunched();
+}
+
+// The installer's silent run moves its own file aside, puts another program
+// in its place and fails: the interactive retry starts the installer that was
+// checked, never the other program.
+TEST_F(WineDownloadsTest, AProgramSwappedInByTheSilentRunIsNeverStarted)
+{
+    const boost::filesystem::path installer = MakeInstaller("e2e-swap-setup.exe");
+    const std::string server = Publish("e2e-swap", installer);
+    const boost::filesystem::path other = mHome.Path() / "other.exe";
+    boost::filesystem::copy_file(WindowsBuild() / "bin/test_product.exe", other);
+    auto updater = StartUpdater("e2e-swap", server,
+                                {{"INSTALLER_EXIT_CODES", "1,0"}, {"INSTALLER_SWAP", WindowsPath(other)}});
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+    EXPECT_EQ(InstallerRuns().size(), 2u) << Log();
+    ExpectRelaunched(false); // the product's only run: the relaunch
 }

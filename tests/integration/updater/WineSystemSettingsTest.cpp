@@ -3,7 +3,7 @@
 // store (put there through the certificate API), and a proxy in the user's
 // Internet settings, fixed or named by a proxy script nginx serves. Each case
 // leaves the prefix as it found it, so the other Wine cases stay direct and
-// untrusting.
+// untrusting. A fixed proxy of another scheme is refused.
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
 #include "tests/support/NginxServer.h"
@@ -213,4 +213,20 @@ TEST_F(WineSystemSettingsTest, ProxyScriptOfTheInternetSettingsCarriesTheUpdate)
     WriteInternetSettings(kDirect | kProxyScript, "", "", sNginx->HttpUrl("/proxy.pac"));
     RunOutcomeCase(UpdatedCase("ThroughProxyScript", Answer::Published));
     ExpectProxied("ThroughProxyScript");
+}
+
+// A fixed proxy of a scheme the updater cannot use is refused, as a server
+// that cannot be reached: nothing goes around it, direct to the server.
+TEST_F(WineSystemSettingsTest, FixedProxyOfAnotherSchemeIsRefused)
+{
+    WriteInternetSettings(kDirect | kFixedProxy, "socks5://127.0.0.1:" + std::to_string(sProxy->Port()), "", "");
+    const std::string sku = "e2e-RefusedSocksProxy";
+    const std::string server = Publish(sku, MakeInstaller(sku + "-setup.exe"));
+    auto updater = StartUpdater(sku, server);
+    EXPECT_EQ(updater->Wait(kRunTimeoutMs), 1) << Log();
+    EXPECT_NE(Log().find("Unsupported proxy scheme for the user's Internet settings: socks5"), std::string::npos)
+        << Log();
+    for (const auto& request : sNginx->Requests()) {
+        EXPECT_EQ(request.get<std::string>("uri").find(sku), std::string::npos) << "came direct";
+    }
 }

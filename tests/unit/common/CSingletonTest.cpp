@@ -9,15 +9,29 @@
 namespace {
 
 std::atomic<int> gConstructions{0};
+std::atomic<bool> gSecondCalling{false};
 
-// Slow to build, so that two first callers overlap.
+// Until inDone, or inLimit at most; whether inDone came.
+template <class Done>
+bool WaitUntil(Done inDone, std::chrono::milliseconds inLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + inLimit;
+    while (!inDone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return inDone();
+}
+
+// The first build holds until the second caller is in Instance, then gives
+// a second build the time to begin: the two calls overlap.
 class SlowThing : public CSingleton<SlowThing>
 {
 public:
     SlowThing()
     {
         ++gConstructions;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(WaitUntil([] { return gSecondCalling.load(); }, std::chrono::seconds(10)));
+        WaitUntil([] { return gConstructions > 1; }, std::chrono::milliseconds(100));
     }
 };
 
@@ -38,7 +52,12 @@ TEST(CSingleton, TwoThreadsGetOneInstance)
     SlowThing* first = nullptr;
     SlowThing* second = nullptr;
     std::thread a([&first] { first = &SlowThing::Instance(); });
-    std::thread b([&second] { second = &SlowThing::Instance(); });
+    std::thread b([&second] {
+        // Only once the first caller is building the instance.
+        EXPECT_TRUE(WaitUntil([] { return gConstructions > 0; }, std::chrono::seconds(10)));
+        gSecondCalling = true;
+        second = &SlowThing::Instance();
+    });
     a.join();
     b.join();
     EXPECT_EQ(gConstructions, 1);

@@ -27,7 +27,10 @@ TEST(IsWindowsFileName, RefusesReservedCharactersTrailingDotsAndSpacesAndDevices
         "tab\tname", "bell\x07.exe", "\x1f", std::string("nul\0x", 5),
         // devices, with or without extensions, in any case
         "CON", "con", "Con.exe", "PRN.txt", "aux", "NUL.tar.gz", "AUX .txt", "COM1", "com9.exe", "LPT1", "lpt5.msi",
-        "COM\xC2\xB9", "lpt\xC2\xB3.exe"};
+        "COM\xC2\xB9", "lpt\xC2\xB3.exe",
+        // not UTF-8, so no UTF-16 name: overlong "/", past U+10FFFF, a lone continuation byte, a
+        // surrogate, a cut sequence
+        "a\xC0\xAF" "b.exe", "\xF4\x90\x80\x80.exe", "setup\x80.exe", "\xED\xA0\x80.exe", "setup.ex\xE6\x97"};
     for (const std::string& name : refused) {
         EXPECT_FALSE(IsWindowsFileName(name)) << name;
     }

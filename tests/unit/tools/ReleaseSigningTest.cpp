@@ -1,7 +1,9 @@
+#include "tools/publish/EntrySigning.h"
 #include "tools/publish/KeyCommands.h"
 #include "tools/publish/PublishOptions.h"
 #include "tools/publish/ReleasePublisher.h"
 #include "tools/publish/ReleaseResigner.h"
+#include "tools/publish/ReplacedAnswer.h"
 
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/trust/AnswerVerification.h"
@@ -149,6 +151,9 @@ struct ExpectCase {
     std::vector<std::string> signKeys; // key files in the keys folder
     std::vector<int> expected; // indexes of the test's public keys; -1 for a text that is no key
     bool publishes;
+    // An earlier version's answer signed by a.pem is replaced, issued this long after now.
+    std::optional<std::chrono::seconds> replacedAhead = std::nullopt;
+    const char* reason = ""; // in the refusal
 };
 
 void PrintTo(const ExpectCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -157,6 +162,14 @@ class ExpectedKeyTest : public ReleaseSigningTest, public ::testing::WithParamIn
 
 TEST_P(ExpectedKeyTest, PublishesOnlyWhatVerifies)
 {
+    std::string replaced;
+    if (GetParam().replacedAhead) {
+        Release earlier = mRelease;
+        earlier.version = "2.0.0";
+        earlier.signKeys = {KeyFile("a.pem")};
+        ReleasePublisher(earlier, mNow + *GetParam().replacedAhead).Publish();
+        replaced = TestSupport::ReadFile(AnswerPath());
+    }
     for (const std::string& file : GetParam().signKeys) {
         mRelease.signKeys.push_back(KeyFile(file));
     }
@@ -165,9 +178,19 @@ TEST_P(ExpectedKeyTest, PublishesOnlyWhatVerifies)
     }
     if (GetParam().publishes) {
         EXPECT_NO_THROW(ReleasePublisher(mRelease, mNow).Publish());
-        EXPECT_TRUE(fs::exists(AnswerPath()));
+        EXPECT_EQ(PublishedEntry().get<std::string>("version"), "2.0.1");
+        return;
+    }
+    try {
+        ReleasePublisher(mRelease, mNow).Publish();
+        ADD_FAILURE() << "published";
+    } catch (const PublishError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(ReleasePublisher::ReleaseFolder(mRelease))) << "nothing written";
+    if (GetParam().replacedAhead) {
+        EXPECT_EQ(TestSupport::ReadFile(AnswerPath()), replaced);
     } else {
-        EXPECT_THROW(ReleasePublisher(mRelease, mNow).Publish(), PublishError);
         EXPECT_TRUE(fs::is_empty(mOutput.Path())) << "nothing written";
     }
 }
@@ -179,7 +202,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpectedKeyTest, ::testing::Values(
     ExpectCase{"OneOfTwoMissing", {"a.pem"}, {0, 1}, false},
     ExpectCase{"NotAKey", {"a.pem"}, {-1}, false},
     ExpectCase{"Unsigned", {}, {0}, false},
-    ExpectCase{"MissingKeyFile", {"none.pem"}, {}, false}),
+    ExpectCase{"MissingKeyFile", {"none.pem"}, {}, false},
+    ExpectCase{"ReplacesAnOlderAnswer", {"a.pem"}, {0}, true, std::chrono::seconds(-1)},
+    ExpectCase{"ReplacesOneOfTheSameSecond", {"a.pem"}, {0}, true, std::chrono::seconds(0)},
+    ExpectCase{"ClockASecondBehind", {"b.pem"}, {}, false, std::chrono::seconds(1),
+               "for myproduct that this one replaces, \""},
+    ExpectCase{"ClockDaysBehind", {"a.pem"}, {0}, false, std::chrono::seconds(2 * 86400 + 3 * 3600 + 5),
+               "was issued at 2026-12-03T15:00:05Z; this one would be issued at 2026-12-01T12:00:00Z, "
+               "2 d 3 h 0 min 5 s earlier"},
+    ExpectCase{"ClockBehindUnsigned", {}, {}, true, std::chrono::seconds(3600)}),
     [](const ::testing::TestParamInfo<ExpectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReleaseSigningTest, ResignMovesTheDatesAndLeavesTheFiles)
@@ -219,6 +250,7 @@ TEST_F(ReleaseSigningTest, ResignMovesTheDatesAndLeavesTheFiles)
 struct ResignRefusal {
     const char* name;
     void (*spoil)(Release& ioResign, const fs::path& inReleaseFolder);
+    std::chrono::seconds after = std::chrono::hours(1); // from the publication to the re-signing
 };
 
 void PrintTo(const ResignRefusal& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -236,7 +268,7 @@ TEST_P(ResignRefusalTest, LeavesTheAnswer)
     resign.outputFolder = mOutput.Path().string();
     resign.signKeys = {KeyFile("a.pem")};
     GetParam().spoil(resign, ReleasePublisher::ReleaseFolder(mRelease));
-    EXPECT_THROW(ReleaseResigner(resign, mNow + std::chrono::hours(1)).Resign(), PublishError);
+    EXPECT_THROW(ReleaseResigner(resign, mNow + GetParam().after).Resign(), PublishError);
     EXPECT_EQ(TestSupport::ReadFile(AnswerPath()), answer);
 }
 
@@ -248,8 +280,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResignRefusalTest, ::testing::Values(
     ResignRefusal{"OtherVersion", [](Release& r, const fs::path&) { r.version = "2.0.0"; }},
     ResignRefusal{"OtherProduct", [](Release& r, const fs::path&) { r.sku = "nothing-here"; }},
     ResignRefusal{"WrongExpectedKey", [](Release& r, const fs::path&) {
-                      r.expectedPublicKeys = {kEncryptedKeyPublic}; }}),
+                      r.expectedPublicKeys = {kEncryptedKeyPublic}; }},
+    ResignRefusal{"ClockBehind", [](Release&, const fs::path&) {}, std::chrono::seconds(-1)}),
     [](const ::testing::TestParamInfo<ResignRefusal>& info) { return std::string(info.param.name); });
+
+TEST_F(ReleaseSigningTest, ExpectedKeysVerifyAsAUserHoldingTheReplacedAnswer)
+{
+    mRelease.signKeys = {KeyFile("a.pem")};
+    ReleasePublisher(mRelease, mNow).Publish();
+    const std::string text = TestSupport::ReadFile(AnswerPath());
+    mRelease.expectedPublicKeys = {mPublicKeys[0]};
+    EXPECT_NO_THROW(CheckExpectedKeys(text, mRelease, mNow, mNow));
+    try {
+        CheckExpectedKeys(text, mRelease, mNow, mNow + std::chrono::seconds(1));
+        ADD_FAILURE() << "accepted below the replaced answer";
+    } catch (const PublishError& e) {
+        EXPECT_NE(std::string(e.what()).find("older than the last accepted answer"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DurationText, LeavesOutLeadingZeroUnits)
+{
+    EXPECT_EQ(DurationText(std::chrono::seconds(45)), "45 s");
+    EXPECT_EQ(DurationText(std::chrono::seconds(60)), "1 min 0 s");
+    EXPECT_EQ(DurationText(std::chrono::seconds(3 * 3600 + 7)), "3 h 0 min 7 s");
+    EXPECT_EQ(DurationText(std::chrono::seconds(400 * 86400 + 59)), "400 d 0 h 0 min 59 s");
+}
 
 TEST_F(ReleaseSigningTest, GeneratedKeysAreNewPrivateFiles)
 {

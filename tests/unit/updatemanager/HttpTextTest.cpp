@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Corvane::UpdateManager;
 
 TEST(HttpText, RequestTargetIsEncodedOnceMore)
@@ -15,10 +19,40 @@ TEST(HttpText, RequestTargetIsEncodedOnceMore)
 
 TEST(HttpText, UserInformationIsLeftOutOfLoggedUrls)
 {
-    EXPECT_EQ(RedactUserInfo("https://u:p@host:8/a@b"), "https://host:8/a@b");
-    EXPECT_EQ(RedactUserInfo("u:p@host/x"), "host/x");
-    EXPECT_EQ(RedactUserInfo("http://host/x?u=a@b"), "http://host/x?u=a@b");
-    EXPECT_EQ(RedactUserInfo("http://a@b@host"), "http://host");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://u:p@host:8/a@b", "https://***@host:8/a@b"},
+        {"u:p@host/x", "***@host/x"},
+        {"http://host/x?u=a@b", "http://host/x?u=a@b"},
+        {"http://host", "http://host"},
+        {"", ""},
+        {"http://a@b@host", "http://***@host"},
+        // Passwords written raw or escaped: none of them shows.
+        {"http://u:p@ss@host/x", "http://***@host/x"},
+        {"http://u:p%40ss@host/x", "http://***@host/x"},
+        {"http://u:p:ss@host/x", "http://***@host/x"},
+        {"http://u:pa/ss@host/x", "http://***@host/x"},
+        {"http://u:pa#ss@host/x#f", "http://***@host/x#f"},
+        {"http://u:pa?ss@host/x?q=1", "http://***@host/x?q=1"},
+        {"http://u:p%2Fss@[::1]:8/x", "http://***@[::1]:8/x"},
+    };
+    for (const auto& [url, redacted] : cases) {
+        EXPECT_EQ(RedactUserInfo(url), redacted) << url;
+    }
+    EXPECT_EQ(UserInfoOf("http://u:p@ss@host/x@y"), "u:p@ss");
+    EXPECT_EQ(UserInfoOf("http://u:p%3A@host"), "u:p%3A");
+    EXPECT_EQ(UserInfoOf("http://host/a@b"), "");
+}
+
+TEST(HttpText, EveryUrlOfALoggedAnswerIsRedacted)
+{
+    const std::string answer = R"({"permalink": "https:\/\/u:p@ss@dl.example.com\/f.exe", )"
+                               R"("notes": "see http://host/x?u=a@b or <http://v:pa/ss@h/y>", )"
+                               R"("next": "http://w/?next=http://x:s3cr%40t@z/ ftp://q:\"quote\"@f/"})";
+    EXPECT_EQ(RedactUrlsInText(answer),
+              R"({"permalink": "https://***@dl.example.com/f.exe", )"
+              R"("notes": "see http://host/x?u=a@b or <http://***@h/y>", )"
+              R"("next": "http://w/?next=http://***@z/ ftp://***@f/"})");
+    EXPECT_EQ(RedactUrlsInText("no URL @ all\n"), "no URL @ all\n");
 }
 
 TEST(HttpText, ExtensionsOfNames)

@@ -373,6 +373,13 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
             result = kFailed;
         }
     }
+    // The signed size is checked as the digests are, not only the server's length.
+    const auto size = static_cast<std::int64_t>(FileSizeOrZero(inPath));
+    if (inMsg.mSigned && size != inMsg.mExpectedSize) {
+        CLOG(kChannel, LogLevels::Error, "The size of " << inPath.string() << " is " << size << " while the signed "
+                                                        << inMsg.mExpectedSize << " is expected");
+        result = kFailed;
+    }
     mComputedChecksum.clear();
     std::string* slot = &mComputedChecksum;
     if (inIndex != -1) {

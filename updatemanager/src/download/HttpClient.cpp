@@ -124,8 +124,13 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     mFileExtension = ExtensionFromUri(uri);
 
     mProxy = ProxySelector::ForThisProcess().Choose(secure ? "https" : "http", uri.getHost(), WithoutUserInfo(uri));
-    if (!mProxy.unusableVariable.empty()) {
-        CLOG(kWeb, LogLevels::Warning, "Proxy in " << mProxy.unusableVariable << " cannot be used (only http:// proxies can)");
+    if (mProxy.Refused()) {
+        // Going direct would go around the proxy: refused as an unreachable server.
+        CLOG(kWeb, LogLevels::Error, RefusalText(mProxy));
+        mResponseStream = nullptr;
+        mResponseOk = false;
+        FailConnection();
+        return;
     }
     CLOG(kWeb, LogLevels::Info, "Proxy: " << ProxyOf(mProxy));
 
@@ -134,7 +139,7 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
         std::string target = uri.getPathEtc();
         target = EncodeRequestTarget(target.empty() ? "/" : target);
         CLOG(kWeb, LogLevels::Info, "Request URI: " << target);
-        SendRequest(target, uri.getUserInfo(), inHeaders);
+        SendRequest(target, UserInfoOf(url), inHeaders);
         if (mResponseStream == nullptr || !*mResponseStream) {
             mResponseStream = nullptr;
             mResponseOk = false;
@@ -245,7 +250,7 @@ std::string HttpClient::ResponseDump() const
 
 void HttpClient::JudgeResponseHead(const std::string& inTarget)
 {
-    CLOG(kWeb, LogLevels::Debug, "Response Header: " << ResponseDump());
+    CLOG(kWeb, LogLevels::Debug, "Response Header: " << RedactUrlsInText(ResponseDump()));
     const int status = mResponse.getStatus();
     if (status == ::Poco::Net::HTTPResponse::HTTP_PROXY_AUTHENTICATION_REQUIRED && mProxy.proxy) {
         throw ProxyAuthenticationRequired("407 " + mResponse.getReason());
@@ -336,7 +341,7 @@ void HttpClient::DrainRefusedResponse(const std::string& inTarget)
     if (mResult != kResultStopped) {
         mResult = kResultRefused;
     }
-    CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << sink.Text());
+    CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << RedactUrlsInText(sink.Text()));
 }
 
 void HttpClient::ReadContentDisposition()

@@ -24,7 +24,8 @@ class DirectBodyReader;
 // (Get, HasBytesToRead, Read); other threads may read the atomic progress
 // values while the body is read. When a request that asked for a range is
 // answered with the whole resource, mStartPosition is 0 after Get. Each
-// request goes through the proxy the environment names for it, or direct.
+// request goes through the proxy the environment names for it, or direct;
+// when the proxy named cannot be used, it fails as an unreachable server.
 // Waits for the answer and its body go in slices of at most kWaitSliceMs, so
 // that mStopCheck can end the request quickly; the receive timeout still
 // counts the whole wait.

@@ -1,7 +1,12 @@
 #include "updatemanager/src/download/HttpText.h"
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/replace.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -70,6 +75,78 @@ void SkipBlanks(const std::string& inText, std::size_t& ioPos)
     }
 }
 
+// What stands for user information in logs.
+const char* const kRedacted = "***";
+
+std::size_t AuthorityEnd(const std::string& inText, std::size_t inBegin)
+{
+    return std::min(inText.find_first_of("/?#", inBegin), inText.size());
+}
+
+bool ParsesAsAuthority(const std::string& inAuthority)
+{
+    try {
+        ::Poco::URI uri("http://" + inAuthority);
+        return true;
+    } catch (const ::Poco::Exception&) {
+        return false;
+    }
+}
+
+// Where the user information of the URL whose authority starts at inBegin
+// ends (its '@'): the authority's last '@'. A '/', '?' or '#' left raw in a
+// password ends the authority early, which then does not parse: the user
+// information runs to the text's last '@', inLastAt.
+std::optional<std::size_t> UserInfoEnd(const std::string& inText, std::size_t inBegin, std::size_t inLastAt)
+{
+    const std::string authority = inText.substr(inBegin, AuthorityEnd(inText, inBegin) - inBegin);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        return inBegin + at;
+    }
+    if (inLastAt != std::string::npos && inLastAt > inBegin + authority.size() && !ParsesAsAuthority(authority)) {
+        return inLastAt;
+    }
+    return std::nullopt;
+}
+
+std::size_t AuthorityStart(const std::string& inUrl)
+{
+    const std::size_t schemeEnd = inUrl.find("://");
+    return schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+}
+
+// Text is cut into words at blanks, at characters no URL holds and at quotes
+// (an escaped one, \", stays in its word).
+bool IsTokenEnd(const std::string& inText, std::size_t inPos)
+{
+    const char c = inText[inPos];
+    if (c == '"') {
+        return inPos == 0 || inText[inPos - 1] != '\\';
+    }
+    return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '<' || c == '>';
+}
+
+// Every URL in one word, JSON's escaped slashes read as slashes.
+std::string RedactUrlsInToken(std::string inToken)
+{
+    if (inToken.find(":\\/\\/") != std::string::npos) {
+        boost::algorithm::replace_all(inToken, "\\/", "/");
+    }
+    const std::size_t lastAt = inToken.rfind('@');
+    std::string redacted;
+    std::size_t copied = 0;
+    for (std::size_t from = inToken.find("://"); from != std::string::npos; from = inToken.find("://", from)) {
+        from += 3;
+        if (const std::optional<std::size_t> end = UserInfoEnd(inToken, from, lastAt)) {
+            redacted.append(inToken, copied, from - copied).append(kRedacted);
+            copied = *end;
+            from = *end;
+        }
+    }
+    return redacted.append(inToken, copied, std::string::npos);
+}
+
 } // namespace
 
 std::string EncodeRequestTarget(const std::string& inTarget)
@@ -91,17 +168,37 @@ std::string EncodeRequestTarget(const std::string& inTarget)
 
 std::string RedactUserInfo(const std::string& inUrl)
 {
-    const std::size_t schemeEnd = inUrl.find("://");
-    const std::size_t authorityStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-    std::size_t authorityEnd = inUrl.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos) {
-        authorityEnd = inUrl.size();
+    const std::size_t begin = AuthorityStart(inUrl);
+    const std::optional<std::size_t> end = UserInfoEnd(inUrl, begin, inUrl.rfind('@'));
+    return end ? inUrl.substr(0, begin) + kRedacted + inUrl.substr(*end) : inUrl;
+}
+
+std::string UserInfoOf(const std::string& inUrl)
+{
+    const std::size_t begin = AuthorityStart(inUrl);
+    const std::string authority = inUrl.substr(begin, AuthorityEnd(inUrl, begin) - begin);
+    const std::size_t at = authority.rfind('@');
+    return at == std::string::npos ? std::string() : authority.substr(0, at);
+}
+
+std::string RedactUrlsInText(const std::string& inText)
+{
+    std::string redacted;
+    redacted.reserve(inText.size());
+    std::size_t pos = 0;
+    while (pos < inText.size()) {
+        if (IsTokenEnd(inText, pos)) {
+            redacted += inText[pos++];
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < inText.size() && !IsTokenEnd(inText, end)) {
+            ++end;
+        }
+        redacted += RedactUrlsInToken(inText.substr(pos, end - pos));
+        pos = end;
     }
-    const std::size_t at = inUrl.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
-    if (at == std::string::npos || at < authorityStart) {
-        return inUrl;
-    }
-    return inUrl.substr(0, authorityStart) + inUrl.substr(at + 1);
+    return redacted;
 }
 
 std::string ExtensionOfName(const std::string& inName)

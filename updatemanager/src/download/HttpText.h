@@ -10,8 +10,19 @@ namespace Corvane::UpdateManager {
 // URI delimiters / ? = & # : @ + stay, everything else becomes %XX.
 std::string EncodeRequestTarget(const std::string& inTarget);
 
-// The URL with its user information (and so any password) left out, for logs.
+// The URL with its user information (and so any password) replaced by
+// "***", for logs: "http://***@host/x". The user information runs to the
+// authority's last '@' (to the URL's last '@' when a raw '/', '?' or '#' in
+// it leaves a URL that does not parse).
 std::string RedactUserInfo(const std::string& inUrl);
+
+// The user information of a URL as written (still percent-encoded): all of
+// the authority before its last '@'; empty without one.
+std::string UserInfoOf(const std::string& inUrl);
+
+// inText with every "scheme://" URL in it redacted as RedactUserInfo does,
+// for logging a server's answer (JSON's "\/" read as '/').
+std::string RedactUrlsInText(const std::string& inText);
 
 // ".ext" of a file name from its last full stop; empty without one, and for "." and "..".
 std::string ExtensionOfName(const std::string& inName);

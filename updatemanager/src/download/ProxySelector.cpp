@@ -84,12 +84,7 @@ ProxyChoice ProxySelector::ChooseFromEnvironment(const std::string& inScheme, co
     names.insert(names.end(), {"all_proxy", "ALL_PROXY"});
     for (const std::string& name : names) {
         if (const std::optional<std::string> url = Value(name)) {
-            ProxyChoice choice;
-            choice.proxy = ParseProxyUrl(*url);
-            if (!choice.proxy) {
-                choice.unusableVariable = name;
-            }
-            return choice;
+            return ChoiceOfProxyUrl(name, *url);
         }
     }
     return {};

@@ -13,7 +13,8 @@ namespace Corvane::UpdateManager {
 // no_proxy (else NO_PROXY) sends matching hosts direct; then the scheme's
 // variable, lower case first (https_proxy, HTTPS_PROXY; http_proxy only, as
 // HTTP_PROXY is ignored), then all_proxy, ALL_PROXY. An empty variable counts
-// as unset. Names are looked up with their exact case. When none of these
+// as unset. Names are looked up with their exact case. A variable whose
+// proxy cannot be used (another scheme, a bad URL) refuses the request. When none of these
 // variables is set, the system's settings choose (SystemProxyChoice), if a
 // source of them is given. Holds no state of its own beyond the lookup and
 // the source; safe from any thread when they are.

@@ -4,6 +4,9 @@
 #include <Poco/URI.h>
 #include <boost/algorithm/string/case_conv.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 namespace Corvane::UpdateManager {
 
 std::string ProxyServer::Address() const
@@ -15,6 +18,23 @@ std::string ProxyServer::Address() const
 bool ProxyServer::operator==(const ProxyServer& inOther) const
 {
     return host == inOther.host && port == inOther.port && user == inOther.user && password == inOther.password;
+}
+
+std::string ProxyUrlScheme(const std::string& inUrl)
+{
+    const std::size_t end = inUrl.find("://");
+    if (end == std::string::npos) {
+        return "http";
+    }
+    const std::string scheme = inUrl.substr(0, end);
+    const auto isSchemeChar = [](unsigned char inChar) {
+        return std::isalnum(inChar) != 0 || inChar == '+' || inChar == '-' || inChar == '.';
+    };
+    if (scheme.empty() || std::isalpha(static_cast<unsigned char>(scheme[0])) == 0 ||
+        !std::all_of(scheme.begin(), scheme.end(), isSchemeChar)) {
+        return {};
+    }
+    return boost::algorithm::to_lower_copy(scheme);
 }
 
 std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl, std::uint16_t inDefaultPort)

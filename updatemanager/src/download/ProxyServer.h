@@ -27,4 +27,8 @@ constexpr std::uint16_t kCurlProxyPort = 1080;
 // Nothing for an empty host, a bad port or a scheme other than http.
 std::optional<ProxyServer> ParseProxyUrl(const std::string& inUrl, std::uint16_t inDefaultPort = kCurlProxyPort);
 
+// The scheme of a proxy URL in lower case: "http" when it names none, empty
+// when the text before "://" is no scheme (it may then hold credentials).
+std::string ProxyUrlScheme(const std::string& inUrl);
+
 } // namespace Corvane::UpdateManager

@@ -12,17 +12,13 @@ namespace {
 ProxyChoice FixedProxy(const Platform::SystemProxySettings& inSettings, const std::string& inScheme,
                        const std::string& inHost)
 {
-    ProxyChoice choice;
     if (BypassListMatches(inSettings.bypass, inHost)) {
-        return choice;
+        return {};
     }
     if (const std::optional<std::string> entry = ProxyEntryForScheme(inSettings.proxy, inScheme)) {
-        choice.proxy = ParseSystemProxy(*entry);
-        if (!choice.proxy) {
-            choice.unusableVariable = kSystemProxySetting;
-        }
+        return ChoiceOfProxyUrl(kSystemProxySetting, *entry, kSystemProxyPort);
     }
-    return choice;
+    return {};
 }
 
 } // namespace
@@ -37,7 +33,7 @@ ProxyChoice ChooseSystemProxy(const SystemProxySource& inSource, const std::stri
     if (settings->autoDetect || !settings->autoConfigUrl.empty()) {
         if (const std::optional<std::string> answer =
                 inSource.AutoProxyForUrl(inUrl, settings->autoDetect, settings->autoConfigUrl)) {
-            return ProxyChoice{FirstAutoProxy(*answer), {}};
+            return FirstAutoProxy(*answer);
         }
     }
     return FixedProxy(*settings, inScheme, inHost);

@@ -9,10 +9,9 @@
 
 namespace Corvane::UpdateManager {
 
-namespace {
+const char* const kAutoProxySetting = "the automatic proxy configuration";
 
-// A system proxy without a port means this one.
-constexpr std::uint16_t kSystemProxyPort = 80;
+namespace {
 
 std::vector<std::string> Split(const std::string& inText, const char* inSeparators)
 {
@@ -52,8 +51,9 @@ std::optional<std::string> ProxyEntryForScheme(const std::string& inList, const 
     return unschemed;
 }
 
-std::optional<ProxyServer> FirstAutoProxy(const std::string& inAnswer)
+ProxyChoice FirstAutoProxy(const std::string& inAnswer)
 {
+    ProxyChoice firstUnusable;
     for (const std::string& entry : Split(inAnswer, ";")) {
         const std::vector<std::string> words = Split(entry, " \t\r\n");
         if (words.empty()) {
@@ -61,7 +61,7 @@ std::optional<ProxyServer> FirstAutoProxy(const std::string& inAnswer)
         }
         const std::string keyword = boost::algorithm::to_upper_copy(words[0]);
         if (keyword == "DIRECT") {
-            return std::nullopt;
+            return {};
         }
         std::optional<ProxyServer> proxy;
         if (keyword == "PROXY" || keyword == "HTTP") {
@@ -70,10 +70,14 @@ std::optional<ProxyServer> FirstAutoProxy(const std::string& inAnswer)
             proxy = ParseSystemProxy(words[0]);
         }
         if (proxy) {
-            return proxy;
+            return ProxyChoice{proxy, {}, {}};
+        }
+        if (!firstUnusable.Refused()) {
+            firstUnusable.unusableVariable = kAutoProxySetting;
+            firstUnusable.unusableScheme = IsOtherKind(keyword) ? boost::algorithm::to_lower_copy(keyword) : "";
         }
     }
-    return std::nullopt;
+    return firstUnusable;
 }
 
 } // namespace Corvane::UpdateManager

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/download/ProxyServer.h"
+#include "updatemanager/src/download/ProxyChoice.h"
 
 #include <optional>
 #include <string>
@@ -8,6 +8,12 @@
 namespace Corvane::UpdateManager {
 
 // How the system writes proxies. Pure functions.
+
+// A system proxy without a port means this one.
+constexpr std::uint16_t kSystemProxyPort = 80;
+
+// What unusableVariable says of the automatic configuration's answer.
+extern const char* const kAutoProxySetting;
 
 // A proxy of the system's settings: "[http://]host[:port]", port 80 when none
 // is given. Nothing when it cannot be used.
@@ -19,10 +25,11 @@ std::optional<ProxyServer> ParseSystemProxy(const std::string& inAddress);
 // when no entry serves it (the request goes direct).
 std::optional<std::string> ProxyEntryForScheme(const std::string& inList, const std::string& inScheme);
 
-// The proxy an automatic configuration's answer names: entries separated by
+// The choice an automatic configuration's answer makes: entries separated by
 // ';', each "PROXY host:port", "DIRECT" or a bare "host:port" (as the system
-// passes the script's answer on), the first usable one taken. SOCKS and HTTPS
-// proxies are skipped. Nothing for direct.
-std::optional<ProxyServer> FirstAutoProxy(const std::string& inAnswer);
+// passes the script's answer on), the first usable one taken (direct for an
+// empty answer). SOCKS and HTTPS proxies and malformed entries are skipped;
+// an answer with nothing else is refused, naming the first one's scheme.
+ProxyChoice FirstAutoProxy(const std::string& inAnswer);
 
 } // namespace Corvane::UpdateManager

@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
+#include "updatemanager/src/download/HttpText.h"
 #include "updatemanager/src/product/LocalProductInfo.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ Installer& Installer::operator=(const Installer& inOther)
     mHandledHashes = inOther.mHandledHashes;
     mPatchChosen = inOther.mPatchChosen;
     mStartProgram = inOther.mStartProgram;
+    mStartUninstaller = inOther.mStartUninstaller;
     return *this;
 }
 
@@ -108,7 +110,7 @@ bool Installer::IsPatchInstall() const
         return false;
     }
     if (EndsWithZip(mInstallerUrl)) {
-        CLOG(kChannel, LogLevels::Notice, "Force patch install for zip " << mInstallerUrl);
+        CLOG(kChannel, LogLevels::Notice, "Force patch install for zip " << RedactUserInfo(mInstallerUrl));
         return true;
     }
     const auto isForced = [](const InstallerComponent& inComponent) { return inComponent.hash == "force"; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updatemanager/src/install/HeldInstallerFile.h"
 #include "updatemanager/src/install/InstallerComponent.h"
 #include "updatemanager/src/install/InstallerStart.h"
 #include "updatemanager/src/product/ProductKey.h"
@@ -84,8 +85,15 @@ public:
     std::vector<std::string> mHandledHashes;
     // Set by KeepInstallKind; empty until a download or an install is launched.
     std::optional<bool> mPatchChosen;
-    // Starts the installer and uninstaller programs; tests give a fake.
-    ProgramStarter mStartProgram = Platform::StartAndWait;
+    // Start the installer and uninstaller programs; tests give fakes.
+    ProgramStarter mStartProgram = [](const Platform::HeldFile& inProgram, const std::vector<std::string>& inArguments,
+                                      Platform::StartMode inMode) {
+        return Platform::StartAndWait(inProgram, inArguments, inMode);
+    };
+    PathStarter mStartUninstaller = [](const std::string& inPath, const std::vector<std::string>& inArguments,
+                                       Platform::StartMode inMode) {
+        return Platform::StartAndWait(inPath, inArguments, inMode);
+    };
 
 private:
     enum class ComponentOutcome {
@@ -96,7 +104,8 @@ private:
     ComponentOutcome InstallComponent(InstallerComponent& ioComponent, const std::string& inComponentKind);
     void InstallMainFile();
     void RefuseDownload(const boost::filesystem::path& inPath);
-    bool RunWithInteractiveRetry(const boost::filesystem::path& inPath, bool inFirstSilent);
+    bool RefusedAfterCheck(HeldInstallerFile& ioFile);
+    ProgramRun RunWithInteractiveRetry(HeldInstallerFile& ioFile, bool inFirstSilent);
     bool ComponentsArePending() const;
 
     struct DiskFindings {

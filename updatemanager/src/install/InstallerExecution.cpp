@@ -3,7 +3,6 @@
 
 #include "common/CLog.h"
 #include "common/RetriedFileCalls.h"
-#include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallerProcess.h"
 #include "updatemanager/src/install/ZipExtractor.h"
@@ -47,25 +46,6 @@ private:
     std::atomic<bool>& mBusy;
 };
 
-// What a download checked again right before it is run or unpacked is found to be.
-enum class FileCheck {
-    Verified,
-    ChecksumDiffers,    // an MD5 alone differs
-    NotTheVerifiedFile, // differs from the SHA-256 it was verified against
-};
-
-// The file is read once for both digests.
-FileCheck CheckBeforeRun(const std::string& inMd5, const std::string& inSha256, const fs::path& inPath)
-{
-    if (inSha256.empty()) {
-        const bool differs = !inMd5.empty() && inMd5 != ComputeFileChecksum(inPath);
-        return differs ? FileCheck::ChecksumDiffers : FileCheck::Verified;
-    }
-    const Checksums checksums = ComputeFileChecksums(inPath);
-    const bool same = checksums.sha256 == inSha256 && (inMd5.empty() || checksums.md5 == inMd5);
-    return same ? FileCheck::Verified : FileCheck::NotTheVerifiedFile;
-}
-
 } // namespace
 
 void Installer::RunInstall()
@@ -92,19 +72,12 @@ void Installer::InstallMainFile()
         mProductStatus = ProductStatus::InstallError;
         return;
     }
-    const FileCheck check = CheckBeforeRun(mInstallerChecksum, mInstallerSha256, mInstallerPath);
-    if (check != FileCheck::Verified) {
-        // With an MD5 alone the status stays; the manager recomputes it when
-        // the installer comes back.
-        CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
-        mErrorText = "Checksum failed " + path + "\n";
-        if (check == FileCheck::NotTheVerifiedFile) {
-            RefuseDownload(mInstallerPath);
-        }
-        return;
-    }
+    HeldInstallerFile file(mInstallerPath, mInstallerChecksum, mInstallerSha256);
+    file.Hold();
     if (GetInstallerExtension(mInstallerPath) == ".zip") {
-        if (Unzip(mInstallerPath)) {
+        if (file.Check() != FileCheck::Verified) {
+            RefusedAfterCheck(file);
+        } else if (Unzip(mInstallerPath)) {
             mProductStatus = ProductStatus::InstallComplete;
         } else {
             mProductStatus = ProductStatus::Error;
@@ -113,8 +86,13 @@ void Installer::InstallMainFile()
         }
         return;
     }
-    if (RunWithInteractiveRetry(mInstallerPath, mSilent)) {
+    const ProgramRun run = RunWithInteractiveRetry(file, mSilent);
+    if (run == ProgramRun::Succeeded) {
         mProductStatus = ProductStatus::InstallComplete;
+        return;
+    }
+    if (run == ProgramRun::NotVerified) {
+        RefusedAfterCheck(file);
         return;
     }
     CLOG(kChannel, LogLevels::Error, "Install failed for installer " << path);
@@ -124,20 +102,39 @@ void Installer::InstallMainFile()
 
 // A failed silent run is retried once with the installer's own interface,
 // unless the user declined to let it run as administrator.
-bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSilent)
+ProgramRun Installer::RunWithInteractiveRetry(HeldInstallerFile& ioFile, bool inFirstSilent)
 {
-    const std::string path = inPath.string();
-    const ProgramRun first = RunInstaller(*this, inPath, inFirstSilent);
+    const std::string path = ioFile.Path().string();
+    const ProgramRun first = RunInstaller(*this, ioFile, inFirstSilent);
     if (first == ProgramRun::Succeeded) {
         CLOG(kChannel, LogLevels::Notice, "Install ok for installer " << path);
-        return true;
     }
-    if (first == ProgramRun::Failed && mSilent && RunInstaller(*this, inPath, false) == ProgramRun::Succeeded) {
+    if (first != ProgramRun::Failed || !mSilent) {
+        return first;
+    }
+    const ProgramRun second = RunInstaller(*this, ioFile, false);
+    if (second == ProgramRun::Succeeded) {
         CLOG(kChannel, LogLevels::Notice,
              "Install firstly failed with silent install then succeed for installer " << path);
-        return true;
     }
-    return false;
+    return second;
+}
+
+// A file that failed its check right before a start or an unpack is logged;
+// one that is not what its download verified goes (RefuseDownload), and true
+// is returned. With an MD5 alone the status stays; the manager recomputes it
+// when the installer comes back.
+bool Installer::RefusedAfterCheck(HeldInstallerFile& ioFile)
+{
+    const std::string path = ioFile.Path().string();
+    CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+    mErrorText = "Checksum failed " + path + "\n";
+    if (ioFile.LastCheck() != FileCheck::NotTheVerifiedFile) {
+        return false;
+    }
+    ioFile.Release();
+    RefuseDownload(ioFile.Path());
+    return true;
 }
 
 // A file that no longer is what its download verified is never run: it goes,
@@ -193,17 +190,12 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             mProductStatus = ProductStatus::InstallError;
             return ComponentOutcome::Failure;
         }
-        const FileCheck check = CheckBeforeRun(ioComponent.checksum, ioComponent.sha256, ioComponent.path);
-        if (check != FileCheck::Verified) {
-            CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
-            mErrorText = "Checksum failed " + path + "\n";
-            if (check == FileCheck::NotTheVerifiedFile) {
-                RefuseDownload(ioComponent.path);
-                return ComponentOutcome::Refused;
-            }
-            return ComponentOutcome::Failure;
-        }
+        HeldInstallerFile file(ioComponent.path, ioComponent.checksum, ioComponent.sha256);
+        file.Hold();
         if (GetInstallerExtension(ioComponent.path) == ".zip") {
+            if (file.Check() != FileCheck::Verified) {
+                return RefusedAfterCheck(file) ? ComponentOutcome::Refused : ComponentOutcome::Failure;
+            }
             if (!Unzip(ioComponent.path)) {
                 ioComponent.status = ProductStatus::Error;
                 mProductStatus = ProductStatus::Error;
@@ -211,7 +203,10 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
                 mErrorText = "Unzip failed " + path + "\n";
                 return ComponentOutcome::Failure;
             }
-        } else if (!RunWithInteractiveRetry(ioComponent.path, true)) {
+        } else if (const ProgramRun run = RunWithInteractiveRetry(file, true); run != ProgramRun::Succeeded) {
+            if (run == ProgramRun::NotVerified) {
+                return RefusedAfterCheck(file) ? ComponentOutcome::Refused : ComponentOutcome::Failure;
+            }
             mProductStatus = ProductStatus::InstallError;
             mErrorText += "\nInstall failed " + path + "\n";
             CLOG(kChannel, LogLevels::Error, "Error during install of " << path);
@@ -231,7 +226,7 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
 void Installer::RunUninstall()
 {
     const BusyScope busy(mBusy);
-    if (RunUninstaller(mUninstallerPath, mSilent, mStartProgram)) {
+    if (RunUninstaller(mUninstallerPath, mSilent, mStartUninstaller)) {
         mProductStatus = ProductStatus::UninstallComplete;
     }
 }

@@ -51,30 +51,40 @@ std::vector<std::string> CommandLine(const std::string& inPath, bool inSilent)
     return arguments;
 }
 
-ProgramRun RunProgram(const ProgramStarter& inStart, const char* inRole,
-                      const boost::filesystem::path& inProgramPath, bool inSilent, const std::string& inExtraArgument)
+// Logs the run and gives its command line.
+std::vector<std::string> LoggedCommandLine(const char* inRole, const std::string& inPath, bool inSilent,
+                                           const std::string& inExtraArgument)
 {
-    const std::string path = inProgramPath.string();
-    CLOG(kChannel, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << path);
-    std::vector<std::string> arguments = CommandLine(path, inSilent);
+    CLOG(kChannel, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << inPath);
+    std::vector<std::string> arguments = CommandLine(inPath, inSilent);
     if (!inExtraArgument.empty()) {
         arguments.push_back(inExtraArgument);
     }
-    return RunStartedProgram(inStart, Unquoted(path), arguments);
+    return arguments;
 }
 
 } // namespace
 
-ProgramRun RunInstaller(Installer& ioInstaller, const boost::filesystem::path& inProgramPath, bool inSilent)
+ProgramRun RunInstaller(Installer& ioInstaller, HeldInstallerFile& ioProgram, bool inSilent)
 {
     const std::string extra = ioInstaller.mArguments;
     ioInstaller.mArguments.clear();
-    return RunProgram(ioInstaller.mStartProgram, " installer ", inProgramPath, inSilent, extra);
+    const std::string path = ioProgram.Path().string();
+    const std::vector<std::string> arguments = LoggedCommandLine(" installer ", path, inSilent, extra);
+    const ProgramStarter& start = ioInstaller.mStartProgram;
+    return RunStartedProgram(
+        [&](Platform::StartMode inMode) { return ioProgram.Start(start, arguments, inMode); }, Unquoted(path),
+        [&ioProgram] { return ioProgram.Check() == FileCheck::Verified; });
 }
 
-bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const ProgramStarter& inStart)
+bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart)
 {
-    return RunProgram(inStart, " uninstaller ", inProgramPath, inSilent, std::string()) == ProgramRun::Succeeded;
+    const std::string path = inProgramPath.string();
+    const std::vector<std::string> arguments = LoggedCommandLine(" uninstaller ", path, inSilent, std::string());
+    const std::string program = Unquoted(path);
+    const ProgramRun run = RunStartedProgram(
+        [&](Platform::StartMode inMode) { return inStart(program, arguments, inMode); }, program, nullptr);
+    return run == ProgramRun::Succeeded;
 }
 
 } // namespace Corvane::UpdateManager

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updatemanager/src/install/HeldInstallerFile.h"
 #include "updatemanager/src/install/InstallerStart.h"
 
 #include <boost/filesystem/path.hpp>
@@ -8,13 +9,14 @@ namespace Corvane::UpdateManager {
 
 class Installer;
 
-// Runs the installer program with the installer's mStartProgram and waits for
-// it (RunStartedProgram). Silent runs add "/VERYSILENT" "/NORESTART"; the
-// installer's extra argument follows when set, and every run clears it.
-ProgramRun RunInstaller(Installer& ioInstaller, const boost::filesystem::path& inProgramPath, bool inSilent);
+// Runs the held installer program with the installer's mStartProgram and
+// waits for it (RunStartedProgram), checking the file again before each
+// start. Silent runs add "/VERYSILENT" "/NORESTART"; the installer's extra
+// argument follows when set, and every run clears it.
+ProgramRun RunInstaller(Installer& ioInstaller, HeldInstallerFile& ioProgram, bool inSilent);
 
-// Runs the uninstaller program the same way, without an extra argument;
-// true when it exited with code 0.
-bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const ProgramStarter& inStart);
+// Runs the uninstaller program by its path the same way, without an extra
+// argument or a check; true when it exited with code 0.
+bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart);
 
 } // namespace Corvane::UpdateManager

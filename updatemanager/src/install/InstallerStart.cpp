@@ -3,6 +3,8 @@
 #include "common/CLog.h"
 #include "common/TransientRetry.h"
 
+#include <optional>
+
 namespace Corvane::UpdateManager {
 
 namespace {
@@ -13,13 +15,17 @@ using Platform::StartFailure;
 using Platform::StartMode;
 using Platform::StartOutcome;
 
-StartOutcome StartWhileHeld(const ProgramStarter& inStart, const std::string& inPath,
-                            const std::vector<std::string>& inArguments, StartMode inMode)
+// Nothing when the check refused a start.
+std::optional<StartOutcome> StartWhileHeld(const StartAttempt& inStart, const std::string& inPath,
+                                           const StartCheck& inCheck, StartMode inMode)
 {
     TransientRetry retry(kChannel, "start of " + inPath);
     StartOutcome outcome;
     do {
-        outcome = inStart(inPath, inArguments, inMode);
+        if (inCheck && !inCheck()) {
+            return std::nullopt;
+        }
+        outcome = inStart(inMode);
     } while (retry.Again(outcome.failure == StartFailure::FileBusy, outcome.message));
     if (outcome.failure != StartFailure::None) {
         CLOG(kChannel, LogLevels::Error, "Failed to start " << inPath << ": error " << outcome.systemCode << " ("
@@ -30,18 +36,20 @@ StartOutcome StartWhileHeld(const ProgramStarter& inStart, const std::string& in
 
 } // namespace
 
-ProgramRun RunStartedProgram(const ProgramStarter& inStart, const std::string& inPath,
-                             const std::vector<std::string>& inArguments)
+ProgramRun RunStartedProgram(const StartAttempt& inStart, const std::string& inPath, const StartCheck& inCheck)
 {
-    StartOutcome outcome = StartWhileHeld(inStart, inPath, inArguments, StartMode::AsCaller);
-    if (outcome.failure == StartFailure::ElevationRequired) {
+    std::optional<StartOutcome> outcome = StartWhileHeld(inStart, inPath, inCheck, StartMode::AsCaller);
+    if (outcome && outcome->failure == StartFailure::ElevationRequired) {
         CLOG(kChannel, LogLevels::Notice, "Start with elevation " << inPath);
-        outcome = StartWhileHeld(inStart, inPath, inArguments, StartMode::Elevated);
+        outcome = StartWhileHeld(inStart, inPath, inCheck, StartMode::Elevated);
     }
-    if (outcome.failure == StartFailure::Cancelled) {
+    if (!outcome) {
+        return ProgramRun::NotVerified;
+    }
+    if (outcome->failure == StartFailure::Cancelled) {
         return ProgramRun::Declined;
     }
-    return outcome.exitCode == 0 ? ProgramRun::Succeeded : ProgramRun::Failed;
+    return outcome->exitCode == 0 ? ProgramRun::Succeeded : ProgramRun::Failed;
 }
 
 } // namespace Corvane::UpdateManager

@@ -58,7 +58,7 @@ bool ParseJson(const std::string& inBody, Tree& outTree)
     } catch (const std::exception&) {
         CLOG(kWeb, LogLevels::Error, "Fatal error reading json response.");
     }
-    CLOG(kWeb, LogLevels::Debug, "Received:\n" << inBody);
+    CLOG(kWeb, LogLevels::Debug, "Received:\n" << RedactUrlsInText(inBody));
     return false;
 }
 

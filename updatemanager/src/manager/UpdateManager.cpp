@@ -59,6 +59,34 @@ std::string ReadInstalledHash(const fs::path& inInfoFile)
     return line;
 }
 
+// The hash in the kind's information file, in the product's preferences
+// folder or else in the shared folder (outFoundInShared then); empty when
+// neither holds one or a folder is empty.
+std::string InstalledHash(const std::string& inKind, const std::string& inPrefsPath, const fs::path& inSharedFolder,
+                          bool& outFoundInShared)
+{
+    outFoundInShared = false;
+    const std::string infoName = inKind + ".info";
+    // The kind comes from the server: it may only name a file in the Install folder.
+    if (!IsPlainFileName(infoName)) {
+        return {};
+    }
+    const fs::path relative = fs::path("Install") / infoName;
+    if (!inPrefsPath.empty() && Exists(fs::path(inPrefsPath) / relative)) {
+        return ReadInstalledHash(fs::path(inPrefsPath) / relative);
+    }
+    outFoundInShared = !inSharedFolder.empty() && Exists(inSharedFolder / relative);
+    return outFoundInShared ? ReadInstalledHash(inSharedFolder / relative) : std::string();
+}
+
+// The component's file name in its signed manifest; empty without one.
+std::string SignedComponentName(const ProductDescription& inProduct, std::size_t inIndex)
+{
+    const auto& manifest = inProduct.mManifest;
+    return manifest && inIndex < manifest->components.size() ? manifest->components[inIndex].file.name
+                                                             : std::string();
+}
+
 } // namespace
 
 UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::string& inServerUrl,
@@ -169,10 +197,15 @@ void UpdateManager::ComputeProductsStatus(ProductMap::iterator inBegin, ProductM
     Notify(ProductListChangedEvent{});
 }
 
+fs::path UpdateManager::InstallerDownloadPath(const ProductDescription& inProduct) const
+{
+    return GetDownloadPath(inProduct.mPermalink, inProduct.mManifest ? inProduct.mManifest->installer.name : "");
+}
+
 void UpdateManager::InitializeInstaller(const ProductKey& inKey, ProductDescription& ioProduct)
 {
     Installer& installer = ioProduct.mInstaller;
-    installer.Init(inKey, ioProduct.mPermalink, ioProduct.mChecksum, GetDownloadPath(ioProduct.mPermalink),
+    installer.Init(inKey, ioProduct.mPermalink, ioProduct.mChecksum, InstallerDownloadPath(ioProduct),
                    SelectedUninstaller(ioProduct.mLocalInfo), ioProduct.mLocalInfo.version,
                    ioProduct.mLatestVersion);
     installer.mInstallerSha256 = ioProduct.mSha256;
@@ -188,7 +221,7 @@ void UpdateManager::RefreshInstaller(ProductDescription& ioProduct)
         return; // the install thread owns it until it hands it back
     }
     ReadComponentsInfo(ioProduct);
-    const fs::path installerPath = GetDownloadPath(ioProduct.mPermalink);
+    const fs::path installerPath = InstallerDownloadPath(ioProduct);
     const bool moved = ioProduct.mPermalink != installer.mInstallerUrl || installerPath != installer.mInstallerPath;
     if (moved && !KeepsInstallerFile(installer.Status())) {
         installer.mInstallerUrl = ioProduct.mPermalink;
@@ -207,20 +240,16 @@ void UpdateManager::ReadComponentsInfo(ProductDescription& ioProduct) const
 {
     Installer& installer = ioProduct.mInstaller;
     installer.mInstallComponents.clear();
-    const fs::path sharedFolder = fs::path(Resources::Instance().GetProgramDataPath()) / "Corvane" / "Shared";
-    const std::string& prefsPath = ioProduct.mLocalInfo.prefs_path;
-    for (const ResourceComponent& component : ioProduct.mComponents) {
-        std::string installedHash;
+    const std::string& programData = Resources::Instance().GetProgramDataPath();
+    // Without the folder its path would be read in the working folder: nothing is read there.
+    const fs::path sharedFolder = programData.empty() ? fs::path() : fs::path(programData) / "Corvane" / "Shared";
+    for (std::size_t index = 0; index < ioProduct.mComponents.size(); ++index) {
+        const ResourceComponent& component = ioProduct.mComponents[index];
         bool foundInShared = false;
-        const std::string infoName = component.kind + ".info";
-        // The kind comes from the server: it may only name a file in the Install folder.
-        if (IsPlainFileName(infoName)) {
-            const fs::path relative = fs::path("Install") / infoName;
-            const bool inPrefs = !prefsPath.empty() && Exists(fs::path(prefsPath) / relative);
-            foundInShared = !inPrefs && Exists(sharedFolder / relative);
-            installedHash = ReadInstalledHash(inPrefs ? fs::path(prefsPath) / relative : sharedFolder / relative);
-        }
-        installer.AddComponent(component.permalink, component.checksum, GetDownloadPath(component.permalink),
+        const std::string installedHash =
+            InstalledHash(component.kind, ioProduct.mLocalInfo.prefs_path, sharedFolder, foundInShared);
+        installer.AddComponent(component.permalink, component.checksum,
+                               GetDownloadPath(component.permalink, SignedComponentName(ioProduct, index)),
                                installedHash, component.hash, foundInShared, component.kind, component.name,
                                component.version);
         installer.mInstallComponents.back().sha256 = component.sha256;
@@ -234,7 +263,7 @@ void UpdateManager::LogProductsData() const
     }
     CLOG(kChannel, LogLevels::Debug, "  Local computed data:");
     for (const auto& product : mProducts) {
-        CLOG(kChannel, LogLevels::Debug, product.second.DumpText());
+        CLOG(kChannel, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
     }
 }
 
@@ -248,13 +277,12 @@ bool UpdateManager::IsWithInstallThread(const Installer& inInstaller) const
                || inInstaller.mBusy);
 }
 
-fs::path UpdateManager::GetDownloadPath(const std::string& inUrl) const
+fs::path UpdateManager::GetDownloadPath(const std::string& inUrl, const std::string& inSignedName) const
 {
-    const std::size_t slash = inUrl.rfind('/');
-    const std::string name = slash == std::string::npos ? inUrl : inUrl.substr(slash + 1);
+    const std::string name = inSignedName.empty() ? LastUrlSegment(inUrl) : inSignedName;
     if (!IsPlainFileName(name)) {
         if (!inUrl.empty()) {
-            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << name << "' of "
+            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << RedactUserInfo(name) << "' of "
                                                  << RedactUserInfo(inUrl) << ": it must name a file in "
                                                  << mDownloadFolder.string());
         }

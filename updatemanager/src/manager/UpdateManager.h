@@ -84,10 +84,11 @@ public:
     bool LaunchInstall(const ProductKey& inKey, bool inSilent, const std::string& inArgument = {},
                        const std::string& inUnpackFolder = {}, const std::string& inComponentKind = {});
 
-    // Where a download from the URL is stored: the text after its last "/" in
-    // the Downloads folder. Empty when that text is not a plain file name or
-    // when the Downloads folder was not found.
-    boost::filesystem::path GetDownloadPath(const std::string& inUrl) const;
+    // Where a download from the URL is stored in the Downloads folder: under
+    // inSignedName when a signed manifest names the file, else under the text
+    // after the URL's last "/" as written. Empty when that name is not a plain
+    // file name or when the Downloads folder was not found.
+    boost::filesystem::path GetDownloadPath(const std::string& inUrl, const std::string& inSignedName = {}) const;
     const boost::filesystem::path& DownloadFolder() const { return mDownloadFolder; }
     bool DefinitionLoaded() const { return mDefinitionLoaded; }
     // Which answers are taken; set by the owner before the first product is added.
@@ -105,6 +106,8 @@ private:
     void InitializeInstaller(const ProductKey& inKey, ProductDescription& ioProduct);
     void RefreshInstaller(ProductDescription& ioProduct);
     void ReadComponentsInfo(ProductDescription& ioProduct) const;
+    // The installer's download path, named by the signed manifest when there is one.
+    boost::filesystem::path InstallerDownloadPath(const ProductDescription& inProduct) const;
     void LogProductsData() const;
     bool IsWithInstallThread(const Installer& inInstaller) const;
 

@@ -4,9 +4,8 @@
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
+#include "common/Utf8Text.h"
 
-#include <Poco/TextIterator.h>
-#include <Poco/UTF8Encoding.h>
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
 
@@ -35,17 +34,6 @@ bool PrepareFolder(const fs::path& inFolder, const std::string& inFolderText)
     }
     if (!fs::exists(inFolder)) {
         fs::create_directory(inFolder);
-    }
-    return true;
-}
-
-bool IsUtf8(const std::string& inText)
-{
-    ::Poco::UTF8Encoding encoding;
-    for (::Poco::TextIterator it(inText, encoding), end(inText); it != end; ++it) {
-        if (*it < 0) {
-            return false;
-        }
     }
     return true;
 }

@@ -1,9 +1,6 @@
 #include "updatemanager/src/trust/EntryAgreement.h"
 
-#include <Poco/Exception.h>
-#include <Poco/URI.h>
-
-#include <vector>
+#include "common/Paths.h"
 
 namespace Corvane::UpdateManager {
 
@@ -25,24 +22,15 @@ std::string VersionText(const Tree& inComponent)
     return inComponent.count("version") == 0 ? std::string() : Text(inComponent, "version");
 }
 
-std::string LastPathSegment(const std::string& inUrl)
-{
-    try {
-        std::vector<std::string> segments;
-        ::Poco::URI(inUrl).getPathSegments(segments);
-        return segments.empty() ? std::string() : segments.back();
-    } catch (const ::Poco::Exception&) {
-        return {};
-    }
-}
-
 // The file members shared by the entry and by each of its components.
 std::string FileDisagreement(const Tree& inObject, const ManifestFile& inFile)
 {
     if (Text(inObject, "size") != std::to_string(inFile.size)) return "size";
     if (Text(inObject, "sha256") != inFile.sha256) return "sha256";
     if (Text(inObject, "checksum") != inFile.md5) return "checksum";
-    if (LastPathSegment(Text(inObject, "permalink")) != inFile.name) return "permalink";
+    // The segment as written, as the download's file is named by it: a
+    // fragment, a query or an escape would name another file.
+    if (LastUrlSegment(Text(inObject, "permalink")) != inFile.name) return "permalink";
     return {};
 }
 

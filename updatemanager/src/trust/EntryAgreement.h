@@ -10,7 +10,8 @@ namespace Corvane::UpdateManager {
 
 // The first member of the answer entry that disagrees with the manifest, by
 // its name in the entry: "version", "size", "sha256", "checksum" (the MD5),
-// "permalink" (its last path segment against the installer's name) or
+// "permalink" (its last segment as written, query, fragment and escapes
+// included, against the installer's name) or
 // "components" (one to one, in order, each with the same name, kind, hash,
 // version, size, sha256, checksum and file); empty when all agree. A member
 // missing from the entry disagrees, but for a component's version, read as

@@ -23,11 +23,11 @@ ProxySelector SelectorOf(const Variables& inVariables)
     });
 }
 
-// The address the choice goes through, "direct", or "unusable NAME".
+// The address the choice goes through, "direct", or the refusal's error line.
 std::string Outcome(const ProxyChoice& inChoice)
 {
-    if (!inChoice.unusableVariable.empty()) {
-        return "unusable " + inChoice.unusableVariable;
+    if (inChoice.Refused()) {
+        return RefusalText(inChoice);
     }
     return inChoice.proxy ? inChoice.proxy->Address() : "direct";
 }
@@ -60,9 +60,17 @@ TEST(ProxySelector, FollowsCurlsEnvironmentRules)
         {"no port means 1080", {{"https_proxy", "http://p"}}, "https", "h", "p:1080"},
         {"IPv6 proxy", {{"https_proxy", "http://[::1]:3128"}}, "https", "h", "[::1]:3128"},
         {"scheme in capitals", {{"https_proxy", "HTTP://p:3"}}, "https", "h", "p:3"},
-        {"socks is not supported", {{"https_proxy", "socks5://p:1080"}}, "https", "h", "unusable https_proxy"},
-        {"https proxy is not supported", {{"all_proxy", "https://p:1"}}, "https", "h", "unusable all_proxy"},
-        {"bad port", {{"https_proxy", "http://p:99999"}}, "https", "h", "unusable https_proxy"},
+        {"scheme named in capitals", {{"all_proxy", "SOCKS5://p"}}, "https", "h", "Unsupported proxy scheme for all_proxy: socks5"},
+        {"refusal is not passed over", {{"https_proxy", "https://p:1"}, {"all_proxy", "a:2"}}, "https", "h",
+         "Unsupported proxy scheme for https_proxy: https"},
+        {"refusal in lower case wins", {{"all_proxy", "socks4://p"}, {"ALL_PROXY", "b:3"}}, "http", "h",
+         "Unsupported proxy scheme for all_proxy: socks4"},
+        {"HTTP_PROXY ignored, even unusable", {{"HTTP_PROXY", "socks5://p:1"}}, "http", "h", "direct"},
+        {"no_proxy before the refusal", {{"https_proxy", "socks5://p"}, {"no_proxy", "h"}}, "https", "h", "direct"},
+        {"bad port", {{"https_proxy", "http://p:99999"}}, "https", "h", "Unusable proxy URL in https_proxy"},
+        {"no host", {{"http_proxy", "http://:8080"}}, "http", "h", "Unusable proxy URL in http_proxy"},
+        {"no scheme before ://, credentials kept out", {{"https_proxy", "u:pw@p/x://y"}}, "https", "h",
+         "Unusable proxy URL in https_proxy"},
         {"no_proxy star", {{"https_proxy", "p:1"}, {"no_proxy", "*"}}, "https", "any.host", "direct"},
         {"NO_PROXY when no lower", {{"https_proxy", "p:1"}, {"NO_PROXY", "h.example"}}, "https", "h.example", "direct"},
         {"no_proxy wins over NO_PROXY", {{"https_proxy", "p:1"}, {"no_proxy", "x"}, {"NO_PROXY", "h"}}, "https", "h", "p:1"},
@@ -84,6 +92,25 @@ TEST(ProxySelector, FollowsCurlsEnvironmentRules)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Outcome(SelectorOf(c.variables).Choose(c.scheme, c.host)), c.outcome) << c.what;
+    }
+}
+
+// Going direct instead would go around the proxy the setting asks for.
+TEST(ProxySelector, ProxyOfAnotherSchemeRefusesTheRequestFromEveryVariable)
+{
+    struct Variable {
+        const char* name;
+        const char* requestScheme;
+    };
+    const std::vector<Variable> variables = {{"http_proxy", "http"},  {"https_proxy", "https"}, {"HTTPS_PROXY", "https"},
+                                             {"all_proxy", "http"},   {"all_proxy", "https"},   {"ALL_PROXY", "http"},
+                                             {"ALL_PROXY", "https"}};
+    for (const std::string scheme : {"socks5", "socks4", "socks5h", "https", "ftp"}) {
+        for (const Variable& v : variables) {
+            const ProxyChoice choice = SelectorOf({{v.name, scheme + "://u:pw@p:1080"}}).Choose(v.requestScheme, "h");
+            EXPECT_FALSE(choice.proxy) << v.name << " " << scheme;
+            EXPECT_EQ(Outcome(choice), "Unsupported proxy scheme for " + std::string(v.name) + ": " + scheme);
+        }
     }
 }
 

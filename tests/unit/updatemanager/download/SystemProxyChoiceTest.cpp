@@ -46,8 +46,8 @@ private:
 
 std::string Outcome(const ProxyChoice& inChoice)
 {
-    if (!inChoice.unusableVariable.empty()) {
-        return "unusable";
+    if (inChoice.Refused()) {
+        return RefusalText(inChoice);
     }
     return inChoice.proxy ? inChoice.proxy->Address() : "direct";
 }
@@ -97,7 +97,12 @@ TEST(SystemProxyChoice, FollowsTheUsersInternetSettings)
         {"scheme entry before the plain one", Fixed("c:3;https=b:2"), none, "https", "h", "b:2"},
         {"plain entry when no scheme entry", Fixed("ftp=f:1;c:3"), none, "https", "h", "c:3"},
         {"no entry for the scheme", Fixed("http=a:1;socks=s:1080"), none, "https", "h", "direct"},
-        {"unusable entry", Fixed("https=b:99999"), none, "https", "h", "unusable"},
+        {"unusable entry", Fixed("https=b:99999"), none, "https", "h", "Unusable proxy URL in the user's Internet settings"},
+        {"socks URL for all", Fixed("socks5://s:1080"), none, "https", "h",
+         "Unsupported proxy scheme for the user's Internet settings: socks5"},
+        {"https URL for its scheme", Fixed("http=a:1;https=https://b:2"), none, "https", "h",
+         "Unsupported proxy scheme for the user's Internet settings: https"},
+        {"bypass before the refusal", Fixed("socks5://s:1", "h"), none, "https", "h", "direct"},
         {"bypass by name", Fixed("p:1", "x.org;dl.example.com"), none, "https", "dl.example.com", "direct"},
         {"bypass is no suffix match", Fixed("p:1", "example.com"), none, "https", "dl.example.com", "p:1"},
         {"bypass wildcard", Fixed("p:1", "*.example.com"), none, "https", "dl.EXAMPLE.com", "direct"},
@@ -112,7 +117,14 @@ TEST(SystemProxyChoice, FollowsTheUsersInternetSettings)
         {"script: empty answer", Automatic(false, "http://w/p.pac"), {{kUrl, ""}}, "https", "dl.example.com", "direct"},
         {"script: system's bare list", Automatic(false, "http://w/p.pac"), {{kUrl, "a:1;b:2"}}, "https", "dl.example.com", "a:1"},
         {"script: socks skipped", Automatic(false, "http://w/p.pac"), {{kUrl, "SOCKS s:1; PROXY a:1"}}, "https", "dl.example.com", "a:1"},
-        {"script: only socks", Automatic(false, "http://w/p.pac"), {{kUrl, "SOCKS5 s:1"}}, "https", "dl.example.com", "direct"},
+        {"script: only socks", Automatic(false, "http://w/p.pac"), {{kUrl, "SOCKS5 s:1"}}, "https", "dl.example.com",
+         "Unsupported proxy scheme for the automatic proxy configuration: socks5"},
+        {"script: only https", Automatic(false, "http://w/p.pac"), {{kUrl, "HTTPS s:443; SOCKS s:1"}}, "https",
+         "dl.example.com", "Unsupported proxy scheme for the automatic proxy configuration: https"},
+        {"script: socks, then direct", Automatic(false, "http://w/p.pac"), {{kUrl, "SOCKS s:1; DIRECT"}}, "https",
+         "dl.example.com", "direct"},
+        {"script: malformed only", Automatic(false, "http://w/p.pac"), {{kUrl, "PROXY a b"}}, "https", "dl.example.com",
+         "Unusable proxy URL in the automatic proxy configuration"},
         {"script: keyword case", Automatic(false, "http://w/p.pac"), {{kUrl, "proxy a"}}, "https", "dl.example.com", "a:80"},
         {"script wins over fixed", Automatic(false, "http://w/p.pac", "f:9"), {{kUrl, "DIRECT"}}, "https", "dl.example.com", "direct"},
         {"failed script, fixed", Automatic(false, "http://w/p.pac", "f:9"), none, "https", "dl.example.com", "f:9"},
@@ -164,7 +176,8 @@ TEST(SystemProxyChoice, BypassAndListEdges)
     EXPECT_TRUE(BypassListMatches("*", "any.host"));
     EXPECT_FALSE(BypassListMatches("h?st", "host")) << "only '*' is a wildcard";
     EXPECT_FALSE(ProxyEntryForScheme("", "https"));
-    EXPECT_FALSE(FirstAutoProxy("PROXY"));
+    EXPECT_TRUE(FirstAutoProxy("PROXY").Refused());
+    EXPECT_FALSE(FirstAutoProxy(" ; ").Refused());
     const std::optional<ProxyServer> withCredentials = ParseSystemProxy("u:pw@p:3");
     ASSERT_TRUE(withCredentials);
     EXPECT_EQ(withCredentials->Address(), "p:3");

@@ -102,11 +102,16 @@ TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
     const fs::path program = mDir.Path() / "my setup";
     fs::copy_file(ARGV_RECORDER_PATH, program);
     TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", mRecord.string().c_str());
+    HeldInstallerFile held(program, "", "");
+    ASSERT_EQ(held.Hold(), 0);
+    mInstaller.mArguments = "--extra";
+    EXPECT_EQ(RunInstaller(mInstaller, held, true), ProgramRun::Succeeded);
+    EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART", "--extra"}));
+    EXPECT_EQ(mInstaller.mArguments, "");
+    // An uninstaller's path, as the system records it, may come in quotes.
     for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
-        mInstaller.mArguments = "--extra";
-        EXPECT_EQ(RunInstaller(mInstaller, given, true), ProgramRun::Succeeded) << given;
-        EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART", "--extra"})) << given;
-        EXPECT_EQ(mInstaller.mArguments, "");
+        EXPECT_TRUE(RunUninstaller(given, true, mInstaller.mStartUninstaller)) << given;
+        EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART"})) << given;
     }
 }
 

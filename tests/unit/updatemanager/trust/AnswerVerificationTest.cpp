@@ -60,6 +60,15 @@ AnswerVerdict Verify(AnswerSetup& ioSetup)
 
 Tree& FirstComponent(Tree& ioList) { return ioList.get_child("components").front().second; }
 
+// The entry's permalink (or its first component's) made to end in inName.
+std::function<void(AnswerSetup&)> LinkedAs(const std::string& inName, bool inComponent = false)
+{
+    return [inName, inComponent](AnswerSetup& ioSetup) {
+        Tree& linked = inComponent ? FirstComponent(ioSetup.entry) : ioSetup.entry;
+        linked.put("permalink", "http://127.0.0.1:47380/files/" + inName);
+    };
+}
+
 class AnswerVerification : public ::testing::TestWithParam<AnswerCase> {};
 
 } // namespace
@@ -140,6 +149,13 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
     AnswerCase{"entry_permalink_names_another_file",
                [](AnswerSetup& s) { s.entry.put("permalink", "http://127.0.0.1:47380/files/evil.zip"); },
                "permalink differs from the signed manifest"},
+    // The segment as written names the file: nothing is dropped or decoded.
+    AnswerCase{"entry_permalink_with_a_fragment", LinkedAs("sample-product-2.0.0.exe#.zip"),
+               "permalink differs from the signed manifest"},
+    AnswerCase{"entry_permalink_with_a_query", LinkedAs("sample-product-2.0.0.exe?x=.zip"),
+               "permalink differs from the signed manifest"},
+    AnswerCase{"entry_permalink_percent_escaped", LinkedAs("sample-product-2.0.0%2Eexe"),
+               "permalink differs from the signed manifest"},
     AnswerCase{"entry_extra_component",
                [](AnswerSetup& s) {
                    const Tree extra = FirstComponent(s.entry);
@@ -152,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Checks, AnswerVerification, ::testing::Values(
                [](AnswerSetup& s) {
                    FirstComponent(s.entry).put("permalink", "http://127.0.0.1:47380/files/other.zip");
                },
+               "components differs from the signed manifest"},
+    AnswerCase{"entry_component_file_with_a_fragment", LinkedAs("plugin.zip#.exe", true),
                "components differs from the signed manifest"},
     AnswerCase{"entry_without_components", [](AnswerSetup& s) { s.entry.erase("components"); },
                "components differs from the signed manifest"}));
