@@ -82,7 +82,7 @@ CommandLineOptions ParseCommandLine()
     if (!options) {
         Platform::AttachParentConsole(); // a window program: show the usage in the prompt that started it
         PrintUsage(std::cout);
-        std::_Exit(1); // at once: no window exists yet
+        EndWithoutRelaunch(1); // at once: no window exists yet
     }
     return *options;
 }
@@ -107,6 +107,23 @@ std::string RelaunchExecutablePath(const std::string& inFirstElement)
     return path;
 }
 
+namespace {
+
+void CloseLog()
+{
+    CSingleton<CLog>::Instance();
+    CSingleton<CLog>::Destroy();
+}
+
+[[noreturn]] void FlushAndEnd(int inExitCode)
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+    Platform::EndProcessNow(inExitCode);
+}
+
+} // namespace
+
 int RelaunchProduct(bool inCloseLog)
 {
     if (gRelaunchRequested && !gRelaunchArguments.empty()) {
@@ -114,18 +131,22 @@ int RelaunchProduct(bool inCloseLog)
         return 1; // the product could not be started
     }
     if (inCloseLog) {
-        CSingleton<CLog>::Instance();
-        CSingleton<CLog>::Destroy();
+        CloseLog();
     }
     return 0;
 }
 
 void RelaunchProductAndExit(bool inCloseLog)
 {
-    const int exitCode = RelaunchProduct(inCloseLog);
-    std::cout.flush();
-    std::fflush(nullptr);
-    Platform::EndProcessNow(exitCode);
+    FlushAndEnd(RelaunchProduct(inCloseLog));
+}
+
+void EndWithoutRelaunch(int inExitCode, bool inCloseLog)
+{
+    if (inCloseLog) {
+        CloseLog();
+    }
+    FlushAndEnd(inExitCode);
 }
 
 } // namespace Corvane::Updater

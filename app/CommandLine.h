@@ -44,6 +44,13 @@ int RelaunchProduct(bool inCloseLog = true);
 // on the window system, and nothing is left to do once the update has ended.
 [[noreturn]] void RelaunchProductAndExit(bool inCloseLog = true);
 
+// The end of the process with inExitCode and no relaunch, the way
+// RelaunchProductAndExit ends it: output flushed, the log closed unless a
+// thread left behind may still write to it, then the system takes the rest.
+// Under Wine a process left to run its libraries' exit work can be killed
+// before it ends, and its parent then never sees the code.
+[[noreturn]] void EndWithoutRelaunch(int inExitCode, bool inCloseLog = true);
+
 // The program to start for a relaunch element: one pair of surrounding quotes removed.
 std::string RelaunchExecutablePath(const std::string& inFirstElement);
 

@@ -133,7 +133,6 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
         return;
     }
     const ProductStatus status = product->Status();
-    NoteStatus(status);
     CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
                                           << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
     if (InstallCameBackUnfinished(status)) {
@@ -206,11 +205,6 @@ void UpdateDriver::LaunchSilentInstall()
     mDisplay.ShowProgress(-1.0);
 }
 
-void UpdateDriver::NoteStatus(ProductStatus inStatus)
-{
-    mInstallerRunning = inStatus == ProductStatus::InstallerStart || inStatus == ProductStatus::InstallInProgress;
-}
-
 void UpdateDriver::CompleteUpdate()
 {
     mManager.CancelDownload(mProductKey);
@@ -223,7 +217,6 @@ void UpdateDriver::CompleteUpdate()
 void UpdateDriver::FollowProgress(const ProductDescription& inProduct)
 {
     const ProductStatus status = inProduct.Status();
-    NoteStatus(status);
     if (InstallCameBackUnfinished(status)) {
         ShowInstallFailed();
     } else if (status == ProductStatus::DownloadInProgress) {

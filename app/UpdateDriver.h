@@ -60,9 +60,9 @@ public:
     const UpdateManager::ProductKey& Key() const { return mProductKey; }
     bool Finished() const { return mFinished; }
     bool InstallLaunched() const { return mInstallLaunched; }
-    // The install thread holds the product's installer (handed over or about
-    // to be): the product must not start before it is handed back.
-    bool InstallerRunning() const { return mInstallerRunning; }
+    // The install thread holds the product's installer (from its hand-over
+    // until its command has run): the product must not start before.
+    static bool InstallerRunning() { return UpdateManager::UpdateManager::InstallerRunning(); }
     // Read at shutdown: relaunch the product, and whether the update completed
     // (no "--disable-auto-update" then). Read Relaunch first: a success is
     // stored before the relaunch it calls for.
@@ -82,7 +82,6 @@ private:
     void CompleteUpdate();
     void FollowProgress(const UpdateManager::ProductDescription& inProduct);
     bool InstallCameBackUnfinished(UpdateManager::ProductStatus inStatus) const;
-    void NoteStatus(UpdateManager::ProductStatus inStatus);
 
     UpdateManager::UpdateManager& mManager;
     const UpdateManager::ProductKey mProductKey;
@@ -93,7 +92,6 @@ private:
     std::atomic<bool> mRelaunch{false};
     std::atomic<bool> mUpdateSucceeded{false};
     std::atomic<bool> mInstallLaunched{false};
-    std::atomic<bool> mInstallerRunning{false};
     // Download restarts after a pause or interruption since the last progress.
     int mPauseRetries = 0;
     // The furthest point any attempt of this download has reached.

@@ -152,7 +152,7 @@ bool UpdateEngine::End(std::chrono::milliseconds inLimit)
     const auto deadline = std::chrono::steady_clock::now() + inLimit;
     while (!mShared->ended) {
         // An installer that runs is waited for: the product must not start before it ends.
-        if (!mShared->driver.InstallerRunning() && std::chrono::steady_clock::now() >= deadline) {
+        if (!UpdateDriver::InstallerRunning() && std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
             mThread.detach(); // the process ends next, with the thread
             return false;

@@ -1,6 +1,7 @@
 #include "app/UpdaterWindow.h"
 
 #include "app/BuildTrust.h"
+#include "app/CommandLine.h"
 #include "app/MessageThreadDisplay.h"
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
@@ -8,9 +9,7 @@
 #include "platform/PromptOwnerWindow.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <exception>
-#include <iostream>
 
 namespace Corvane::Updater {
 
@@ -29,12 +28,6 @@ void JoinTlsSetUp()
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 120;
-
-[[noreturn]] void EndProcess()
-{
-    std::cout.flush();
-    std::_Exit(1);
-}
 
 // The engine's manager, set up for the command line's server and affinity.
 std::unique_ptr<UpdateManager::UpdateManager> MakeManager(const std::string& inServer, const std::string& inAffinity)
@@ -112,8 +105,10 @@ void UpdaterWindow::Start()
 
 void UpdaterWindow::Started(UpdateDriver::StartResult inResult)
 {
+    // The engine's thread has ended by now (or is left to the end of the
+    // process): the process ends as after an update, with exit code 1.
     if (inResult == UpdateDriver::StartResult::Abandoned) {
-        EndProcess();
+        EndWithoutRelaunch(1, EndUpdate());
     }
     ShowWindow();
     startTimer(UpdateDriver::kTickIntervalMs);

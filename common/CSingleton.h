@@ -24,6 +24,9 @@ public:
         return *sInstance;
     }
 
+    // Whether the instance exists; another thread may create or destroy it next.
+    static bool Created() { return sCreated; }
+
     static void Destroy()
     {
         if (sCreated) {

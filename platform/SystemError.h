@@ -15,4 +15,8 @@ std::string SystemErrorText(int inCode);
 // program file still open for writing (ETXTBSY) on POSIX.
 bool IsTransientFileError(int inCode);
 
+// A code IsTransientFileError takes (a sharing violation on Windows, ETXTBSY
+// on POSIX), for seams that imitate a file another program holds.
+int HeldFileErrorCode();
+
 } // namespace Corvane::Platform

@@ -17,4 +17,9 @@ bool IsTransientFileError(int inCode)
     return inCode == ETXTBSY;
 }
 
+int HeldFileErrorCode()
+{
+    return ETXTBSY;
+}
+
 } // namespace Corvane::Platform

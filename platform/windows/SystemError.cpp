@@ -33,4 +33,9 @@ bool IsTransientFileError(int inCode)
     }
 }
 
+int HeldFileErrorCode()
+{
+    return ERROR_SHARING_VIOLATION;
+}
+
 } // namespace Corvane::Platform

@@ -74,7 +74,7 @@ protected:
     {
         fs::create_directories(sSite->Root() / "files");
         const fs::path published = sSite->Root() / "files" / (inSku + ".exe");
-        fs::copy_file(ARGV_RECORDER_PATH, published, fs::copy_option::overwrite_if_exists);
+        fs::copy_file(mInstallerProgram, published, fs::copy_option::overwrite_if_exists);
         // Bytes after the program change nothing when it runs, and give the
         // transfer room to be cut several times.
         std::ofstream(published.string(), std::ios::binary | std::ios::app) << TestSupport::PatternBytes(kPadding);
@@ -124,7 +124,21 @@ protected:
         return manager;
     }
 
+    // An installer that notes its start in the record file, waits for the
+    // release file, and notes its end.
+    fs::path WaitingInstaller() const
+    {
+        const fs::path script = mTemp.Path() / "waiting-installer.sh";
+        TestSupport::WriteFile(script, "#!/bin/sh\necho started >> '" + mRecordFile.string() + "'\n"
+                                       "while [ ! -e '" + mReleaseFile.string() + "' ]; do sleep 0.02; done\n"
+                                       "echo ended >> '" + mRecordFile.string() + "'\nexit 0\n");
+        fs::permissions(script, fs::owner_all);
+        return script;
+    }
+
+    fs::path mInstallerProgram = ARGV_RECORDER_PATH; // what Publish publishes
     fs::path mRecordFile;
+    fs::path mReleaseFile = mTemp.Path() / "release";
     TestSupport::ScopedEnvironment mRecordEnvironment;
     EventRecorder<InstallFinishedEvent> mFinishedInstalls;
     RecordingDisplay mDisplay;
@@ -441,6 +455,52 @@ TEST_F(EndToEndTest, AnEngineHeldByTheServerIsLeftWithinTheLimit)
         << "the engine never ended after the server let go";
 }
 
+// The installer's MD5 no longer matches right before its run: nothing runs,
+// and the install comes back for a refresh that the server holds. Closing
+// then leaves the engine within the limit: no installer is running.
+TEST_F(EndToEndTest, ACloseAfterAnInstallerRefusedBeforeItsRunIsNotHeldByTheRefresh)
+{
+    const std::string sku = "changed-before-run";
+    Publish(sku);
+    const std::string content = PublishedContent(sku);
+    const std::string answer = ManagerTest::ResourcesAnswer({Entry(
+        sku, "2.1.0", sSite->Url("/files/" + sku + ".exe"),
+        "\"size\": " + std::to_string(content.size()) + ", \"checksum\": \"" +
+            ComputeFileChecksum(sSite->Root() / "files" / (sku + ".exe")) + "\"")});
+    const auto journal = std::make_shared<DisplayJournal>();
+    std::future<void> gone = journal->gone.get_future();
+    {
+        FaultServer faults;
+        FaultServer::Reply held;
+        held.silent = true;
+        faults.ProgramSequence("/api/resources/soft/" + sku + "/" + kPlatformWord + "/latest",
+                               {FaultServer::Make("200 OK", answer, "Content-Type: application/json\r\n"), held});
+        const ProductKey key{sku, "soft"};
+        Corvane::Updater::UpdateEngine engine(Manager(faults.Url("")), key,
+                                              std::make_unique<JournalDisplay>(journal));
+        engine.Start(Corvane::Updater::UpdatedProductInfo(key), [](auto) {});
+        const fs::path downloaded = Downloads() / (sku + ".exe");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(downloaded.string() + ".confirm") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(fs::exists(downloaded.string() + ".confirm")) << "the download never completed";
+        std::string changed = content;
+        changed.back() = static_cast<char>(changed.back() ^ 1);
+        TestSupport::WriteFile(downloaded, changed);
+        while (faults.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(faults.Requests().size(), 2u) << "the install never came back for its refresh";
+        ASSERT_TRUE(mLog.Contains("Invalid checksum of installer " + downloaded.string()));
+
+        EXPECT_FALSE(engine.End(std::chrono::milliseconds(200)));
+        EXPECT_FALSE(fs::exists(mRecordFile)) << "nothing ran";
+    }
+    EXPECT_EQ(gone.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the engine never ended after the server let go";
+}
+
 namespace {
 
 // A display whose first status text throws, as any call on the engine's
@@ -504,6 +564,7 @@ struct SignedCase {
     TrustFloor floor;
     std::string refusal; // empty: the update completes
     const char* linkedAs = ".exe"; // how the permalink ends, after the sku
+    bool stateUnsaved = false; // every rename of the state file fails
 };
 
 void PrintTo(const SignedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -541,6 +602,21 @@ protected:
     }
 
     TrustStateStore Store() const { return TrustStateStore(mTemp.Path() / "state"); }
+    TrustStateStore UnsavedStore() const
+    {
+        return TrustStateStore(mTemp.Path() / "state", [](const fs::path&, const fs::path&,
+                                                          boost::system::error_code& outError) {
+            outError = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
+        });
+    }
+
+    // A download that an earlier run under the last accepted answer left unfinished.
+    void LeavePartialDownload(const std::string& inSku, TrustFloor& ioFloor) const
+    {
+        const std::string name = inSku + ".exe";
+        TestSupport::WriteFile(Downloads() / name, PublishedContent(inSku).substr(0, 1000));
+        ioFloor.files = {name};
+    }
 };
 
 TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
@@ -549,11 +625,13 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
     const std::string sku = std::string("signed-") + signedCase.name; // the site's log is the suite's
     PublishSigned(sku, signedCase);
     const TrustStateKey key{"soft", sku, ""};
-    Store().Save(key, signedCase.floor);
+    TrustFloor stored = signedCase.floor;
+    LeavePartialDownload(sku, stored);
+    Store().Save(key, stored);
     auto manager = Manager();
     TrustedKeys keys;
     keys.rawKeys.push_back(Maker().RawPublicKey());
-    manager->SetAnswerTrust(AnswerTrust(keys, Store(), ""));
+    manager->SetAnswerTrust(AnswerTrust(keys, signedCase.stateUnsaved ? UnsavedStore() : Store(), ""));
     UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
 
     Run(driver);
@@ -569,16 +647,44 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
         EXPECT_EQ(argv[0], (Downloads() / (sku + ".exe")).string());
         EXPECT_EQ(floor.issued, "2026-12-01T12:00:00Z");
         EXPECT_EQ(floor.installedVersion, "2.1.0");
+        EXPECT_EQ(floor.files, std::vector<std::string>{sku + ".exe"});
         return;
     }
     EXPECT_FALSE(driver.UpdateSucceeded());
     EXPECT_EQ(mDisplay.LastText(), "Update failed.");
     EXPECT_EQ(mLog.Count("Refused the answer for " + sku + ": " + signedCase.refusal), 1u);
     EXPECT_TRUE(sSite->RequestsFor("/files/" + sku + ".exe").empty());
-    EXPECT_TRUE(fs::is_empty(Downloads()));
+    EXPECT_TRUE(fs::is_empty(Downloads())) << "the earlier run's partial download is removed";
     EXPECT_FALSE(fs::exists(mRecordFile));
     EXPECT_EQ(floor.issued, signedCase.floor.issued);
     EXPECT_EQ(floor.installedVersion, signedCase.floor.installedVersion);
+}
+
+// The manager ends (the window was closed) while the installer runs: the
+// install, which ends before the manager does, records its version.
+TEST_F(SignedAnswerTest, AnInstallThatOutlastsTheWindowRecordsItsVersion)
+{
+    mInstallerProgram = WaitingInstaller();
+    const std::string sku = "signed-closed-during-install";
+    PublishSigned(sku, SignedCase{"", "2.1.0", true, {}, ""});
+    auto manager = Manager();
+    TrustedKeys keys;
+    keys.rawKeys.push_back(Maker().RawPublicKey());
+    manager->SetAnswerTrust(AnswerTrust(keys, Store(), ""));
+    UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
+    ASSERT_EQ(driver.Start(Corvane::Updater::UpdatedProductInfo(driver.Key())), UpdateDriver::StartResult::Downloading);
+    TickUntil(driver, [this] { return fs::exists(mRecordFile); }, "the installer never started");
+    EXPECT_TRUE(UpdateDriver::InstallerRunning());
+
+    driver.ReleaseManager();
+    std::thread closing([&manager] { manager.reset(); });
+    TestSupport::WriteFile(mReleaseFile, "");
+    closing.join();
+
+    EXPECT_EQ(TestSupport::ReadLines(mRecordFile), (std::vector<std::string>{"started", "ended"}))
+        << "the manager's end waited for the installer";
+    EXPECT_FALSE(UpdateDriver::InstallerRunning());
+    EXPECT_EQ(Store().Load(TrustStateKey{"soft", sku, ""}).installedVersion, "2.1.0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -596,5 +702,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"PermalinkWithAQuery", "2.1.0", true, {}, "permalink differs from the signed manifest",
                                  ".exe?.zip"},
                       SignedCase{"PermalinkPercentEscaped", "2.1.0", true, {},
-                                 "permalink differs from the signed manifest", "%2Eexe"}),
+                                 "permalink differs from the signed manifest", "%2Eexe"},
+                      SignedCase{"StateUnsaved", "2.1.0", true, {}, "cannot save the product's state", ".exe",
+                                 true}),
     [](const ::testing::TestParamInfo<SignedCase>& inInfo) { return std::string(inInfo.param.name); });

@@ -69,6 +69,15 @@ void ReplayOldAnswer(RelaySteps& ioSteps, const std::string& inSku, const Publis
     ioSteps.Relay().SetRewrite(inPublished.answerPath, [old](const std::string&) { return old; });
 }
 
+// As ReplayOldAnswer, after a run under the 2.1.0 answer was cut short: its
+// partial download goes with the refusal.
+void ReplayOldAnswerOverAPartialDownload(RelaySteps& ioSteps, const std::string& inSku, const Published& inPublished)
+{
+    ReplayOldAnswer(ioSteps, inSku, inPublished);
+    ioSteps.LeaveInDownloads(inPublished.installer.filename().string(),
+                             TestSupport::ReadFile(inPublished.installer).substr(0, 1000));
+}
+
 } // namespace
 
 void PrintTo(const RelayCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
@@ -80,6 +89,8 @@ const std::vector<RelayCase>& RelayCases()
         {"OwnInstallerWithItsSizeAndHashesInTheEntry", SwapInstaller, "size differs from the signed manifest"},
         {"InstallerBytesRewritten", FlipInstallerByte, "-"},
         {"OldAnswerReplayed", ReplayOldAnswer, "older than the last accepted answer"},
+        {"OldAnswerReplayedOverAPartialDownload", ReplayOldAnswerOverAPartialDownload,
+         "older than the last accepted answer"},
         // Unpacking the signed installer, or naming another file, by the permalink alone.
         {"FragmentAddedToThePermalink", RelinkedAs("-setup.exe", "-setup.exe#.zip"),
          "permalink differs from the signed manifest"},

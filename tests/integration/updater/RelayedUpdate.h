@@ -43,6 +43,8 @@ public:
     // A working test installer of the fixture's kind, padded to inSize bytes.
     virtual boost::filesystem::path OwnInstaller(const std::string& inName, std::size_t inSize) = 0;
     virtual TestSupport::RewritingRelay& Relay() = 0;
+    // A file in the Downloads folder, as a run cut short leaves one.
+    virtual void LeaveInDownloads(const std::string& inName, const std::string& inContent) = 0;
 };
 
 // What the man in the middle does, and what the updater must then do.
@@ -105,6 +107,12 @@ public:
     }
 
     TestSupport::RewritingRelay& Relay() override { return *mRelay; }
+
+    void LeaveInDownloads(const std::string& inName, const std::string& inContent) override
+    {
+        boost::filesystem::create_directories(this->DownloadsFolder());
+        TestSupport::WriteFile(this->DownloadsFolder() / inName, inContent);
+    }
 
 protected:
     void SetUp() override

@@ -353,6 +353,28 @@ TEST_F(SignedDownloadsTest, TheSignedNameBeatsContentDisposition)
     EXPECT_TRUE(DownloadsEmpty());
 }
 
+// An earlier run under an accepted answer left a partial download; the answer
+// is refused now: the partial file goes with the refusal, and nothing runs.
+TEST_F(SignedDownloadsTest, ARefusedAnswerRemovesAnEarlierRunsPartialDownload)
+{
+    const std::string sku = "signed-refused-after-partial";
+    const fs::path answer = PublishSigned(sku, SignedCase{"", {"a"}, nullptr, ""});
+    const fs::path published = PublishedInstaller(sku);
+    mProgram = ProgramOf(Build::OneOfAB);
+    const std::string state = (mHome.Path() / "state").string();
+    ASSERT_EQ(StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", state}})->Wait(kRunTimeoutMs), 0) << Log();
+    ASSERT_EQ(InstallerRuns().size(), 1u) << Log();
+    TestSupport::WriteFile(Downloads() / published.filename(), TestSupport::ReadFile(published).substr(0, 100));
+    FlipPayload(answer);
+
+    auto updater = StartUpdater(sku, sNginx->HttpUrl(""), {{"XDG_STATE_HOME", state}});
+    ASSERT_EQ(updater->Wait(kRunTimeoutMs), 0) << Log();
+
+    EXPECT_NE(Log().find("Refused the answer for " + sku + ": bad signature"), std::string::npos) << Log();
+    EXPECT_EQ(InstallerRuns().size(), 1u) << "the first run's only";
+    EXPECT_TRUE(DownloadsEmpty());
+}
+
 // The installer's silent run puts other bytes in its own place and fails:
 // the interactive retry starts the bytes that were checked, or nothing.
 class SwappingInstallerTest : public SignedDownloadsTest

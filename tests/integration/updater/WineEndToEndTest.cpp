@@ -5,6 +5,8 @@
 // holds the download; and an installer that swaps its own file.
 #include "tests/integration/updater/WineUpdaterFixture.h"
 
+#include "tests/support/FaultServer.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,25 @@ TEST_F(WineDownloadsTest, MissingFolderRefusesTheDownload)
     EXPECT_TRUE(InstallerRuns().empty());
     EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::current_path() / installer.filename()))
         << "a bare name in the working folder";
+}
+
+// Products read the updater's exit code: one that ends at start, on an answer
+// that is not JSON, gives 1 every time, never an ending the system forced.
+class WineStartEndTest : public WineUpdaterFixture
+{
+};
+
+TEST_F(WineStartEndTest, AnAnswerThatIsNotJsonEndsWithExitCode1EveryTime)
+{
+    TestSupport::FaultServer faults;
+    faults.Program("/api/resources/soft/not-json/windows/latest",
+                   TestSupport::FaultServer::Make("200 OK", "not JSON", "Content-Type: application/json\r\n"));
+    for (int run = 1; run <= 10; ++run) {
+        auto updater = StartUpdater("not-json", faults.Url(""));
+        ASSERT_EQ(updater->Wait(kRunTimeoutMs), 1) << "run " << run << ": " << Log();
+    }
+    EXPECT_EQ(faults.Requests().size(), 10u);
+    ExpectNotRelaunched();
 }
 
 // The installer's silent run moves its own file aside, puts another program

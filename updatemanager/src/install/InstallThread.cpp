@@ -19,6 +19,11 @@ InstallThread::InstallThread() : mWorker(&InstallThread::WorkerLoop, this) {}
 
 InstallThread::~InstallThread()
 {
+    Stop();
+}
+
+void InstallThread::Stop()
+{
     {
         const std::lock_guard<std::mutex> lock(mWakeMutex);
         mStop = true;
@@ -28,6 +33,10 @@ InstallThread::~InstallThread()
     if (mWorker.joinable()) {
         mWorker.join();
     }
+    Installer* unrun = nullptr;
+    while (mCommands.Pop(unrun)) {
+        --sHeld;
+    }
 }
 
 bool InstallThread::Push(Installer* inInstaller)
@@ -35,7 +44,9 @@ bool InstallThread::Push(Installer* inInstaller)
     if (inInstaller == nullptr) {
         return false;
     }
+    ++sHeld; // before the worker can take it
     if (!mCommands.Push(inInstaller)) {
+        --sHeld;
         CLOG(kChannel, LogLevels::Error, "Installer command for " << inInstaller->mInstallerPath.string()
                                              << " failed to be pushed in the queue.");
         return false;
@@ -60,13 +71,11 @@ void InstallThread::WorkerLoop()
             mWake.wait_for(lock, kIdleSleep, [this] { return mStop.load(); });
             continue;
         }
-        if (installer == nullptr) {
-            continue;
-        }
         installer->mErrorText.clear();
         RunCommand(*installer);
         // A full finished queue drops the report; the status still holds the outcome.
         mFinished.Push(installer);
+        --sHeld;
     }
     CLOG(kChannel, LogLevels::Info, "Stop install thread");
 }

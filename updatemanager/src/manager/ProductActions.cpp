@@ -135,9 +135,14 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
         LogRefusedDownload(info, installer.Status());
         return false;
     }
-    // Nothing of a refused answer is downloaded.
+    // Nothing of a refused answer is downloaded, and nothing unverified is
+    // left: the files known so far go as a failed download's do.
     if (!product.mRefusal.empty()) {
         StopDownload(inKey);
+        DeleteDownloadedFiles(product);
+        for (const std::string& name : product.mUnvouchedFiles) {
+            RemoveQuietly(GetDownloadPath(name));
+        }
         installer.SetStatus(ProductStatus::DownloadError);
         return false;
     }

@@ -153,10 +153,12 @@ void ResourcesClient::ReadEntry(const Tree& inEntry, const std::string& inType, 
     AnswerVerdict verdict = mTrust.Check(inType, description.mLocalInfo.sku, inEntry);
     if (!verdict.accepted) {
         description.mRefusal = verdict.refusal;
+        description.mUnvouchedFiles = std::move(verdict.unvouchedFiles);
         description.mManifest.reset();
         return;
     }
     description.mRefusal.clear();
+    description.mUnvouchedFiles.clear();
     description.mManifest.reset();
     if (mTrust.Enabled()) {
         description.mManifest = std::move(verdict.manifest);

@@ -109,8 +109,21 @@ UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::str
 UpdateManager::~UpdateManager()
 {
     CLOG(kChannel, LogLevels::Info, " Terminate UpdateManager");
-    // Joins the install thread, which may hold installers of our products.
+    // Joins the install thread, which may hold installers of our products;
+    // the installs that ended meanwhile still record their floors.
+    if (InstallThread::Created()) {
+        InstallThread& thread = InstallThread::Instance();
+        thread.Stop();
+        while (const Installer* installer = thread.PopFinished()) {
+            NoteInstalled(*installer);
+        }
+    }
     InstallThread::Destroy();
+}
+
+bool UpdateManager::InstallerRunning()
+{
+    return InstallThread::HoldsInstaller();
 }
 
 void UpdateManager::AddProduct(const LocalProductInfo& inInfo)

@@ -37,7 +37,9 @@ public:
     // An empty definition path reads no scanner definition file.
     UpdateManager(const std::string& inDefinitionPath, const std::string& inServerUrl,
                   const HeaderMap& inRequestHeaders);
-    // Stops the install thread (waiting for a running installer) before the products go.
+    // Stops the install thread (waiting for a running installer) before the
+    // products go; an install that ended by then still records its version
+    // as the product's floor.
     ~UpdateManager() override;
 
     UpdateManager(const UpdateManager&) = delete;
@@ -63,6 +65,11 @@ public:
     // Throws std::out_of_range ("invalid map<K, T> key") for an unknown key.
     ProductDescription& GetProduct(const ProductKey& inKey);
     const ProductMap& Products() const { return mProducts; }
+
+    // Whether the install thread holds an installer (handed over and not yet
+    // finished): the product must not start before it is handed back. Any
+    // thread, at any time, also while a manager ends or after.
+    static bool InstallerRunning();
 
     // The periodic pair, in this order.
     void UpdateProductStates();
@@ -111,6 +118,7 @@ private:
     // False when a confirm file could not be written.
     bool WriteConfirmFiles(ProductDescription& ioProduct) const;
     bool ProcessFinishedInstall(Installer& ioInstaller);
+    void NoteInstalled(const Installer& inInstaller) const;
 
     // Product actions (ProductActions.cpp).
     // The requests of a download; none when it is refused (each refusal is

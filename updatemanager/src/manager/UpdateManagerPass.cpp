@@ -18,6 +18,14 @@ std::string TextAt(const std::vector<std::string>& inTexts, std::size_t inIndex)
     return inIndex < inTexts.size() ? inTexts[inIndex] : std::string();
 }
 
+// "install complete" may already have been turned into "up-to-date" (the
+// owner cancels the download when it sees it); the refresh after it then
+// computes from the versions again, which still name the old release.
+bool InstalledBy(ProductStatus inOutcome)
+{
+    return inOutcome == ProductStatus::InstallComplete || inOutcome == ProductStatus::UpToDate;
+}
+
 } // namespace
 
 void UpdateManager::UpdateProductStates()
@@ -155,14 +163,22 @@ void UpdateManager::ProcessFinishedInstalls()
     }
 }
 
+// Only an install under a signed answer moves the floor.
+void UpdateManager::NoteInstalled(const Installer& inInstaller) const
+{
+    const ProductStatus outcome = inInstaller.Status();
+    const auto found = mProducts.find(inInstaller.mKey);
+    if (found == mProducts.end() || !found->second.mManifest || !InstalledBy(outcome)) {
+        return;
+    }
+    mTrust.NoteInstalled(inInstaller.mKey.type, inInstaller.mKey.sku, found->second.mManifest->version);
+}
+
 bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
 {
     const ProductStatus outcome = ioInstaller.Status();
     const bool uninstall = outcome == ProductStatus::UninstallComplete;
-    // "install complete" may already have been turned into "up-to-date" (the
-    // owner cancels the download when it sees it); the refresh below then
-    // computes from the versions again, which still name the old release.
-    const bool installed = outcome == ProductStatus::InstallComplete || outcome == ProductStatus::UpToDate;
+    const bool installed = InstalledBy(outcome);
     const ProductKey key = ioInstaller.mKey;
     auto found = mProducts.find(key);
     if (found == mProducts.end()) {
@@ -174,9 +190,7 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
                                           << found->second.mLocalInfo.name
                                           << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
                                           << " complete with status " << ProductStatusName(outcome));
-    if (installed && found->second.mManifest) {
-        mTrust.NoteInstalled(key.type, key.sku, found->second.mManifest->version);
-    }
+    NoteInstalled(ioInstaller);
     Notify(ProductChangedEvent{key});
     RefreshProduct(key);
     found = mProducts.find(key);

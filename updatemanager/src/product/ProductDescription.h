@@ -60,6 +60,9 @@ public:
     // In a build that trusts keys: why the server's last answer was refused
     // (empty when it was taken), and the signed manifest of the taken one.
     std::string mRefusal;
+    // With a refusal: the files of the last accepted answer, removed from
+    // the Downloads folder as a failed download's are.
+    std::vector<std::string> mUnvouchedFiles;
     std::optional<SignedManifest> mManifest;
 
 private:

@@ -11,6 +11,16 @@ namespace {
 
 const char* const kChannel = "update_manager";
 
+// The names the manifest's files are stored under: the installer's, then each component's.
+std::vector<std::string> FilesOf(const SignedManifest& inManifest)
+{
+    std::vector<std::string> files{inManifest.installer.name};
+    for (const ManifestComponent& component : inManifest.components) {
+        files.push_back(component.file.name);
+    }
+    return files;
+}
+
 } // namespace
 
 AnswerTrust::AnswerTrust(TrustedKeys inKeys, TrustStateStore inStore, std::string inAffinity)
@@ -30,14 +40,28 @@ AnswerVerdict AnswerTrust::Check(const std::string& inType, const std::string& i
     TrustFloor floor = mStore.Load(key);
     AnswerVerdict verdict = VerifyAnswer(mKeys, AnswerRequest{inType, inSku}, UtcNow(), floor, inEntry);
     if (!verdict.accepted) {
-        CLOG(kChannel, LogLevels::Error, "Refused the answer for " << inSku << ": " << verdict.refusal);
-        return verdict;
+        return Refused(inSku, std::move(verdict), floor);
     }
-    if (floor.issued != verdict.manifest.issued) {
-        floor.issued = verdict.manifest.issued;
-        mStore.Save(key, floor);
+    TrustFloor raised = floor;
+    raised.issued = verdict.manifest.issued;
+    raised.files = FilesOf(verdict.manifest);
+    if ((raised.issued != floor.issued || raised.files != floor.files) && !mStore.Save(key, raised)) {
+        verdict.accepted = false;
+        verdict.refusal = "cannot save the product's state";
+        // The state will not name this answer's files for a later run: they go now too.
+        TrustFloor named = floor;
+        named.files.insert(named.files.end(), raised.files.begin(), raised.files.end());
+        return Refused(inSku, std::move(verdict), named);
     }
     return verdict;
+}
+
+AnswerVerdict AnswerTrust::Refused(const std::string& inSku, AnswerVerdict ioVerdict, const TrustFloor& inFloor)
+{
+    CLOG(kChannel, LogLevels::Error, "Refused the answer for " << inSku << ": " << ioVerdict.refusal);
+    ioVerdict.manifest = SignedManifest();
+    ioVerdict.unvouchedFiles = inFloor.files;
+    return ioVerdict;
 }
 
 void AnswerTrust::NoteInstalled(const std::string& inType, const std::string& inSku,

@@ -8,6 +8,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <string>
+#include <vector>
 
 namespace Corvane::UpdateManager {
 
@@ -21,6 +22,9 @@ struct AnswerVerdict {
     bool accepted = false;
     std::string refusal; // when refused: the reason, as the refusal line gives it
     SignedManifest manifest; // when accepted
+    // When refused by AnswerTrust: the files the product's last accepted
+    // answer named, which no answer vouches for now.
+    std::vector<std::string> unvouchedFiles;
 };
 
 // Checks one entry of the resources answer ("version", "size", "sha256",

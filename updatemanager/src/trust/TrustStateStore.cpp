@@ -4,6 +4,7 @@
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/ReadJson.h"
+#include "common/RetriedFileCalls.h"
 #include "updatemanager/src/trust/UtcTime.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -26,6 +27,7 @@ using Tree = boost::property_tree::ptree;
 const char* const kChannel = "update_manager";
 const char* const kIssued = "issued";
 const char* const kInstalledVersion = "installed_version";
+const char* const kFiles = "files";
 
 std::string Escaped(const std::string& inPart)
 {
@@ -51,6 +53,11 @@ TrustFloor ReadFloor(const fs::path& inFile)
     TrustFloor floor;
     floor.issued = tree.get<std::string>(kIssued, "");
     floor.installedVersion = tree.get<std::string>(kInstalledVersion, "");
+    if (const auto files = tree.get_child_optional(kFiles)) {
+        for (const auto& file : *files) {
+            floor.files.push_back(file.second.get_value<std::string>());
+        }
+    }
     UtcSeconds issued;
     if (!floor.issued.empty() && !ParseUtcTime(floor.issued, issued)) {
         throw boost::property_tree::ptree_bad_data("\"issued\" is not an RFC 3339 UTC time", floor.issued);
@@ -67,6 +74,13 @@ void WriteFloor(const fs::path& inFile, const TrustFloor& inFloor)
     if (!inFloor.installedVersion.empty()) {
         tree.put(kInstalledVersion, inFloor.installedVersion);
     }
+    if (!inFloor.files.empty()) {
+        Tree files;
+        for (const std::string& name : inFloor.files) {
+            files.push_back({"", Tree(name)});
+        }
+        tree.add_child(kFiles, files);
+    }
     std::ofstream file = OpenOutputFile(inFile);
     boost::property_tree::write_json(file, tree);
     file.close();
@@ -77,7 +91,15 @@ void WriteFloor(const fs::path& inFile, const TrustFloor& inFloor)
 
 } // namespace
 
-TrustStateStore::TrustStateStore(fs::path inFolder) : mFolder(std::move(inFolder)) {}
+TrustStateStore::TrustStateStore(fs::path inFolder, Rename inRename)
+    : mFolder(std::move(inFolder)), mRename(std::move(inRename))
+{
+}
+
+void TrustStateStore::PlainRename(const fs::path& inFrom, const fs::path& inTo, boost::system::error_code& outError)
+{
+    fs::rename(inFrom, inTo, outError);
+}
 
 fs::path TrustStateStore::DefaultFolder()
 {
@@ -125,7 +147,12 @@ bool TrustStateStore::Save(const TrustStateKey& inKey, const TrustFloor& inFloor
     try {
         fs::create_directories(mFolder);
         WriteFloor(temporary, inFloor);
-        fs::rename(temporary, file);
+        const boost::system::error_code error = RetryFileCall(
+            kChannel, "rename of " + temporary.string(),
+            [&](boost::system::error_code& outError) { mRename(temporary, file, outError); });
+        if (error) {
+            throw fs::filesystem_error("boost::filesystem::rename", temporary, file, error);
+        }
         return true;
     } catch (const std::exception& inError) {
         CLOG(kChannel, LogLevels::Error,

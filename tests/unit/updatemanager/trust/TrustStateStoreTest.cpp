@@ -1,5 +1,6 @@
 #include "updatemanager/src/trust/TrustStateStore.h"
 
+#include "platform/SystemError.h"
 #include "tests/support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -27,10 +28,11 @@ TEST_F(TrustStateStoreTest, SavedFloorIsLoadedBackAndReplaced)
     EXPECT_EQ(mStore.Load(mKey).issued, "2026-12-01T12:00:00Z");
     EXPECT_EQ(mStore.Load(mKey).installedVersion, "");
 
-    ASSERT_TRUE(mStore.Save(mKey, {"2026-12-02T12:00:00Z", "2.0.0"}));
+    ASSERT_TRUE(mStore.Save(mKey, {"2026-12-02T12:00:00Z", "2.0.0", {"setup.exe", "addon.bin"}}));
     const TrustFloor floor = mStore.Load(mKey);
     EXPECT_EQ(floor.issued, "2026-12-02T12:00:00Z");
     EXPECT_EQ(floor.installedVersion, "2.0.0");
+    EXPECT_EQ(floor.files, (std::vector<std::string>{"setup.exe", "addon.bin"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(mDir.Path() / "state"), fs::directory_iterator()), 1)
         << "no temporary file is left";
 }
@@ -73,6 +75,38 @@ TEST_F(TrustStateStoreTest, UnwritableFolderFailsTheSave)
 {
     TestSupport::WriteFile(mDir.Path() / "state", "a file where the folder should be");
     EXPECT_FALSE(mStore.Save(mKey, {"2026-12-01T12:00:00Z", "2.0.0"}));
+}
+
+// A scanner holds the fresh temporary file: its rename is tried again while
+// the hold lasts, and only a hold past the retries fails the save, which then
+// leaves the old state and no temporary file.
+TEST_F(TrustStateStoreTest, AHeldFileIsRenamedOnceReleased)
+{
+    struct Case {
+        int heldRenames;
+        bool saved;
+    };
+    for (const Case& c : {Case{1, true}, Case{3, true}, Case{1000, false}}) {
+        const TempDir dir;
+        int renames = 0;
+        const TrustStateStore store(dir.Path(), [&](const fs::path& inFrom, const fs::path& inTo,
+                                                    boost::system::error_code& outError) {
+            if (++renames <= c.heldRenames) {
+                outError.assign(Corvane::Platform::HeldFileErrorCode(), boost::system::system_category());
+                return;
+            }
+            fs::rename(inFrom, inTo, outError);
+        });
+        ASSERT_TRUE(TrustStateStore(dir.Path()).Save(mKey, {"2026-12-01T12:00:00Z", ""}));
+
+        EXPECT_EQ(store.Save(mKey, {"2026-12-02T12:00:00Z", "2.0.0"}), c.saved) << c.heldRenames;
+
+        EXPECT_EQ(store.Load(mKey).issued, c.saved ? "2026-12-02T12:00:00Z" : "2026-12-01T12:00:00Z");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << c.heldRenames;
+        if (c.saved) {
+            EXPECT_EQ(renames, c.heldRenames + 1);
+        }
+    }
 }
 
 TEST(TrustStateStoreFolder, IsInTheLocalApplicationDataFolder)
