@@ -6,7 +6,9 @@ include(CMakePackageConfigHelpers)
 
 set(UPDATER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/CorvaneUpdateManager)
 
-install(TARGETS updatemanager common platform EXPORT CorvaneUpdateManagerTargets
+# The warnings target goes too: the static libraries name it among their
+# link-only dependencies, though it adds nothing to a product's build.
+install(TARGETS updatemanager common platform updater_warnings EXPORT CorvaneUpdateManagerTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/updatemanager/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT engine)
