@@ -1,8 +1,5 @@
 #include "app/BuildTrust.h"
 
-#include <utility>
-#include <vector>
-
 namespace Corvane::Updater {
 
 namespace {
@@ -17,14 +14,7 @@ UpdateManager::TrustedKeys& Keys()
 
 bool SetBuildTrust(const std::string& inKeys, std::size_t inThreshold)
 {
-    std::vector<std::string> rawKeys;
-    if (!UpdateManager::ParseTrustedKeys(inKeys, rawKeys) || inThreshold == 0 ||
-        (!rawKeys.empty() && inThreshold > rawKeys.size())) {
-        return false;
-    }
-    Keys().rawKeys = std::move(rawKeys);
-    Keys().threshold = inThreshold;
-    return true;
+    return UpdateManager::ReadTrustedKeys(inKeys, inThreshold, Keys());
 }
 
 UpdateManager::AnswerTrust MakeAnswerTrust(const std::string& inAffinity)

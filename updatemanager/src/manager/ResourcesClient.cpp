@@ -103,8 +103,9 @@ std::string ResourcesClient::RequestUrl(const std::string& inType, const std::ve
     return url + "/latest";
 }
 
-void ResourcesClient::RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const
+ResourcesOutcome ResourcesClient::RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const
 {
+    ResourcesOutcome outcome = ResourcesOutcome::Answered;
     HttpClient client;
     for (const auto& [type, skus] : inGroups) {
         Tree answer;
@@ -112,13 +113,15 @@ void ResourcesClient::RequestResources(const RequestGroups& inGroups, ProductMap
             ReadEntries(answer, type, ioProducts);
         } else if (client.mResult == HttpClient::kResultNoResponse) {
             CLOG(kChannel, LogLevels::Error, " Could not connect to resources server.");
-            return;
+            return ResourcesOutcome::NoConnection;
         } else {
+            outcome = ResourcesOutcome::InvalidResponse;
             CLOG(kChannel, LogLevels::Error, " Could not get product information for "
                                                  << stlutils::join(";", skus)
                                                  << ": invalid response (no response or invalid json format");
         }
     }
+    return outcome;
 }
 
 void ResourcesClient::ReadEntries(const Tree& inAnswer, const std::string& inType, ProductMap& ioProducts) const

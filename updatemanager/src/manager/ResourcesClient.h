@@ -19,6 +19,10 @@ using HeaderMap = std::map<std::string, std::string>;
 // Product type to the skus asked for in one request.
 using RequestGroups = std::map<std::string, std::vector<std::string>>;
 
+// How a resources request ended: every group answered in JSON, some group
+// not (the others were read), or no connection (later groups not asked).
+enum class ResourcesOutcome { Answered, InvalidResponse, NoConnection };
+
 // Asks the resources server for the latest releases, one request per product
 // type, and reads each answer entry into the description of its product.
 class ResourcesClient
@@ -29,7 +33,7 @@ public:
                     const AnswerTrust& inTrust);
 
     // Results go into the products' descriptions; failures are logged.
-    void RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const;
+    ResourcesOutcome RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const;
 
     std::string RequestUrl(const std::string& inType, const std::vector<std::string>& inSkus) const;
 

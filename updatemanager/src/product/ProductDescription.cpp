@@ -105,6 +105,7 @@ bool ProductDescription::AddResourceServerInfo(const Tree& inEntry)
         mProductPageUrl = productPageUrl;
         mBuyUrl = buyUrl;
         mReleaseNotesUrl = releaseNotesUrl;
+        mReleaseNotesHtml = inEntry.get<std::string>("release_notes_html", "");
         mProductResourcesUrl = resourcesUrl;
         mFaqUrl = faqUrl;
         mPlatformMinVersion = minVersion;

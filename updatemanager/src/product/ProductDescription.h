@@ -43,6 +43,7 @@ public:
     std::string mPermalink;
     std::string mProductPageUrl;
     std::string mReleaseNotesUrl;
+    std::string mReleaseNotesHtml; // the answer's "release_notes_html", empty when none
     std::string mPlatformMinVersion;
     std::string mPlatformMaxVersion;
     std::string mPlatformDisplayVersion;

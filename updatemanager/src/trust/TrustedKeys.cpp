@@ -4,6 +4,7 @@
 #include "updatemanager/src/trust/Ed25519.h"
 
 #include <sstream>
+#include <utility>
 
 namespace Corvane::UpdateManager {
 
@@ -22,6 +23,18 @@ bool ParseTrustedKeys(const std::string& inSetting, std::vector<std::string>& ou
         keys.push_back(key);
     }
     outKeys = keys;
+    return true;
+}
+
+bool ReadTrustedKeys(const std::string& inSetting, std::size_t inThreshold, TrustedKeys& outKeys)
+{
+    std::vector<std::string> rawKeys;
+    if (!ParseTrustedKeys(inSetting, rawKeys) || inThreshold == 0 ||
+        (!rawKeys.empty() && inThreshold > rawKeys.size())) {
+        return false;
+    }
+    outKeys.rawKeys = std::move(rawKeys);
+    outKeys.threshold = inThreshold;
     return true;
 }
 

@@ -20,4 +20,8 @@ struct TrustedKeys {
 // unchanged, when any item is not such a key.
 bool ParseTrustedKeys(const std::string& inSetting, std::vector<std::string>& outKeys);
 
+// The keys of the setting with their threshold: false, with outKeys unchanged,
+// when a key does not parse, the threshold is 0 or keys are fewer than it.
+bool ReadTrustedKeys(const std::string& inSetting, std::size_t inThreshold, TrustedKeys& outKeys);
+
 } // namespace Corvane::UpdateManager
