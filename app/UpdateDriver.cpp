@@ -1,6 +1,7 @@
 #include "app/UpdateDriver.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -127,7 +128,7 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
     }
     const ProductStatus status = product->Status();
     NoteStatus(status);
-    CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
+    CLOG(LogChannels::kDownload, LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
                                           << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
     if (InstallCameBackUnfinished(status)) {
         mDisplay.ShowProgress(0.0);

@@ -2,6 +2,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
@@ -19,7 +20,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 // The path in double quotes, a double quote or ampersand inside escaped by an ampersand.
 std::string QuotedForLog(const std::string& inPath)
@@ -71,13 +71,13 @@ FileCheck CheckBeforeRun(const std::string& inMd5, const std::string& inSha256, 
 void Installer::RunInstall()
 {
     const std::string path = mInstallerPath.string();
-    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Run " << path << " " << mArguments);
     mInstallProgress = -1.0;
     const BusyScope busy(mBusy);
     try {
         InstallMainFile();
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << inError.what());
         mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
         mProductStatus = ProductStatus::InstallError;
     }
@@ -87,7 +87,7 @@ void Installer::InstallMainFile()
 {
     const std::string path = mInstallerPath.string();
     if (!fs::exists(mInstallerPath)) {
-        CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+        CLOG(LogChannels::kInstall, LogLevels::Error, QuotedForLog(path) << " does not exist");
         mErrorText = "Installer file does not exist on disk:\n" + path + "\n";
         mProductStatus = ProductStatus::InstallError;
         return;
@@ -96,7 +96,7 @@ void Installer::InstallMainFile()
     if (check != FileCheck::Verified) {
         // With an MD5 alone the status stays; the manager recomputes it when
         // the installer comes back.
-        CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Invalid checksum of installer " << path);
         mErrorText = "Checksum failed " + path + "\n";
         if (check == FileCheck::NotTheVerifiedFile) {
             RefuseDownload(mInstallerPath);
@@ -108,7 +108,7 @@ void Installer::InstallMainFile()
             mProductStatus = ProductStatus::InstallComplete;
         } else {
             mProductStatus = ProductStatus::Error;
-            CLOG(kChannel, LogLevels::Error, "Unzip failed of installer " << path);
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Unzip failed of installer " << path);
             mErrorText = "Unzip failed " + path + "\n";
         }
         return;
@@ -117,7 +117,7 @@ void Installer::InstallMainFile()
         mProductStatus = ProductStatus::InstallComplete;
         return;
     }
-    CLOG(kChannel, LogLevels::Error, "Install failed for installer " << path);
+    CLOG(LogChannels::kInstall, LogLevels::Error, "Install failed for installer " << path);
     mErrorText += "\nInstall failed " + path + "\n";
     mProductStatus = ProductStatus::InstallError;
 }
@@ -129,11 +129,11 @@ bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSile
     const std::string path = inPath.string();
     const ProgramRun first = RunInstaller(*this, inPath, inFirstSilent);
     if (first == ProgramRun::Succeeded) {
-        CLOG(kChannel, LogLevels::Notice, "Install ok for installer " << path);
+        CLOG(LogChannels::kInstall, LogLevels::Notice, "Install ok for installer " << path);
         return true;
     }
     if (first == ProgramRun::Failed && mSilent && RunInstaller(*this, inPath, false) == ProgramRun::Succeeded) {
-        CLOG(kChannel, LogLevels::Notice,
+        CLOG(LogChannels::kInstall, LogLevels::Notice,
              "Install firstly failed with silent install then succeed for installer " << path);
         return true;
     }
@@ -144,8 +144,8 @@ bool Installer::RunWithInteractiveRetry(const fs::path& inPath, bool inFirstSile
 // with its confirm file, and the download counts as failed.
 void Installer::RefuseDownload(const fs::path& inPath)
 {
-    RemoveFile(kChannel, inPath);
-    RemoveFile(kChannel, ConfirmPath(inPath));
+    RemoveFile(LogChannels::kInstall, inPath);
+    RemoveFile(LogChannels::kInstall, ConfirmPath(inPath));
     mProductStatus = ProductStatus::DownloadError;
 }
 
@@ -170,7 +170,7 @@ void Installer::RunPatchInstall(const std::string& inComponentKind)
             return;
         }
         if (outcome == ComponentOutcome::Failure) {
-            CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
             mProductStatus = ProductStatus::InstallError;
             return;
         }
@@ -185,17 +185,17 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
         return ComponentOutcome::Success;
     }
     const std::string path = ioComponent.path.string();
-    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Run " << path << " " << mArguments);
     try {
         if (!fs::exists(ioComponent.path)) {
-            CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+            CLOG(LogChannels::kInstall, LogLevels::Error, QuotedForLog(path) << " does not exist");
             mErrorText = "File not existing " + path + "\n";
             mProductStatus = ProductStatus::InstallError;
             return ComponentOutcome::Failure;
         }
         const FileCheck check = CheckBeforeRun(ioComponent.checksum, ioComponent.sha256, ioComponent.path);
         if (check != FileCheck::Verified) {
-            CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Invalid checksum of installer " << path);
             mErrorText = "Checksum failed " + path + "\n";
             if (check == FileCheck::NotTheVerifiedFile) {
                 RefuseDownload(ioComponent.path);
@@ -207,18 +207,18 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             if (!Unzip(ioComponent.path)) {
                 ioComponent.status = ProductStatus::Error;
                 mProductStatus = ProductStatus::Error;
-                CLOG(kChannel, LogLevels::Error, "Unzip failed for installer " << path);
+                CLOG(LogChannels::kInstall, LogLevels::Error, "Unzip failed for installer " << path);
                 mErrorText = "Unzip failed " + path + "\n";
                 return ComponentOutcome::Failure;
             }
         } else if (!RunWithInteractiveRetry(ioComponent.path, true)) {
             mProductStatus = ProductStatus::InstallError;
             mErrorText += "\nInstall failed " + path + "\n";
-            CLOG(kChannel, LogLevels::Error, "Error during install of " << path);
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Error during install of " << path);
             return ComponentOutcome::Failure;
         }
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << inError.what());
         mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
         mProductStatus = ProductStatus::InstallError;
         return ComponentOutcome::Failure;
@@ -246,7 +246,7 @@ bool Installer::Unzip(const fs::path& inZipPath)
     if (extractor.Extract(inZipPath)) {
         return true;
     }
-    CLOG(kChannel, LogLevels::Warning, "Unzip of " << inZipPath.string() << " stopped: " << extractor.Error());
+    CLOG(LogChannels::kInstall, LogLevels::Warning, "Unzip of " << inZipPath.string() << " stopped: " << extractor.Error());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/InstallerProcess.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/install/Installer.h"
 
 #include <string>
@@ -10,7 +11,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 bool StartsWithQuote(const std::string& inText)
 {
@@ -55,7 +55,7 @@ ProgramRun RunProgram(const ProgramStarter& inStart, const char* inRole,
                       const boost::filesystem::path& inProgramPath, bool inSilent, const std::string& inExtraArgument)
 {
     const std::string path = inProgramPath.string();
-    CLOG(kChannel, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << path);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << path);
     std::vector<std::string> arguments = CommandLine(path, inSilent);
     if (!inExtraArgument.empty()) {
         arguments.push_back(inExtraArgument);

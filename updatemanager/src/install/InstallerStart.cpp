@@ -1,13 +1,13 @@
 #include "updatemanager/src/install/InstallerStart.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/TransientRetry.h"
 
 namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 using Platform::StartFailure;
 using Platform::StartMode;
@@ -16,13 +16,13 @@ using Platform::StartOutcome;
 StartOutcome StartWhileHeld(const ProgramStarter& inStart, const std::string& inPath,
                             const std::vector<std::string>& inArguments, StartMode inMode)
 {
-    TransientRetry retry(kChannel, "start of " + inPath);
+    TransientRetry retry(LogChannels::kInstall, "start of " + inPath);
     StartOutcome outcome;
     do {
         outcome = inStart(inPath, inArguments, inMode);
     } while (retry.Again(outcome.failure == StartFailure::FileBusy, outcome.message));
     if (outcome.failure != StartFailure::None) {
-        CLOG(kChannel, LogLevels::Error, "Failed to start " << inPath << ": error " << outcome.systemCode << " ("
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to start " << inPath << ": error " << outcome.systemCode << " ("
                                                              << outcome.message << ")");
     }
     return outcome;
@@ -35,7 +35,7 @@ ProgramRun RunStartedProgram(const ProgramStarter& inStart, const std::string& i
 {
     StartOutcome outcome = StartWhileHeld(inStart, inPath, inArguments, StartMode::AsCaller);
     if (outcome.failure == StartFailure::ElevationRequired) {
-        CLOG(kChannel, LogLevels::Notice, "Start with elevation " << inPath);
+        CLOG(LogChannels::kInstall, LogLevels::Notice, "Start with elevation " << inPath);
         outcome = StartWhileHeld(inStart, inPath, inArguments, StartMode::Elevated);
     }
     if (outcome.failure == StartFailure::Cancelled) {

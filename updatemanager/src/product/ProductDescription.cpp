@@ -1,6 +1,7 @@
 #include "updatemanager/src/product/ProductDescription.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 #include "updatemanager/src/product/VersionNumber.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using Tree = boost::property_tree::ptree;
 
-const char* const kChannel = "description";
 const char* const kContext = "Corvane::UpdateManager::ProductDescription::AddResourceServerInfo";
 
 // Decimal digits only: a sign or a fraction is not a byte count.
@@ -120,7 +120,7 @@ bool ProductDescription::AddResourceServerInfo(const Tree& inEntry)
         ReadComponents(inEntry);
         return true;
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Parse error: " << inError.what());
+        CLOG(LogChannels::kDescription, LogLevels::Error, kContext << "Parse error: " << inError.what());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
@@ -19,7 +20,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "description";
 const char* const kContext = "Corvane::UpdateManager::ProductDescription::AddResourceServerInfo";
 
 const char* const kStyleBlock =
@@ -72,12 +72,12 @@ std::string WriteReleaseNotesPage(const std::string& inPageName, const std::stri
 {
     std::string text;
     if (!PlainQuotes(inNotes, text)) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Release notes are not valid UTF-8; no page is written");
+        CLOG(LogChannels::kDescription, LogLevels::Error, kContext << "Release notes are not valid UTF-8; no page is written");
         return {};
     }
     const std::string dest_dir = Resources::Instance().GetResourcesFolder() + "temp";
     if (!IsPlainFileName(inPageName)) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Refused release notes page name '" << inPageName << "'"
+        CLOG(LogChannels::kDescription, LogLevels::Error, kContext << "Refused release notes page name '" << inPageName << "'"
                                                   << CLOG_VAR(dest_dir));
         return {};
     }
@@ -94,7 +94,7 @@ std::string WriteReleaseNotesPage(const std::string& inPageName, const std::stri
         file << kStyleBlock << "\n\n" << text;
         return "file://" + fs::absolute(page).string();
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, kContext << inError.what() << CLOG_VAR(dest_dir));
+        CLOG(LogChannels::kDescription, LogLevels::Error, kContext << inError.what() << CLOG_VAR(dest_dir));
         return {};
     }
 }

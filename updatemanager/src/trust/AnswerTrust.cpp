@@ -1,17 +1,12 @@
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/trust/UtcTime.h"
 
 #include <utility>
 
 namespace Corvane::UpdateManager {
-
-namespace {
-
-const char* const kChannel = "update_manager";
-
-} // namespace
 
 AnswerTrust::AnswerTrust(TrustedKeys inKeys, TrustStateStore inStore, std::string inAffinity)
     : mKeys(std::move(inKeys)), mStore(std::move(inStore)), mAffinity(std::move(inAffinity))
@@ -30,7 +25,7 @@ AnswerVerdict AnswerTrust::Check(const std::string& inType, const std::string& i
     TrustFloor floor = mStore.Load(key);
     AnswerVerdict verdict = VerifyAnswer(mKeys, AnswerRequest{inType, inSku}, UtcNow(), floor, inEntry);
     if (!verdict.accepted) {
-        CLOG(kChannel, LogLevels::Error, "Refused the answer for " << inSku << ": " << verdict.refusal);
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused the answer for " << inSku << ": " << verdict.refusal);
         return verdict;
     }
     if (floor.issued != verdict.manifest.issued) {
