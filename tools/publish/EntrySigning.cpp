@@ -8,6 +8,8 @@
 #include "updatemanager/src/trust/ManifestSigner.h"
 #include "updatemanager/src/trust/TrustedKeys.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <sstream>
 
 namespace pt = boost::property_tree;

@@ -14,6 +14,7 @@
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>

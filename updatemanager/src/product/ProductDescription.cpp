@@ -6,6 +6,7 @@
 #include "updatemanager/src/product/VersionNumber.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <iomanip>
 #include <sstream>
@@ -156,11 +157,11 @@ std::string ProductDescription::WriteReleaseNotes(const Tree& inEntry) const
 
 bool ProductDescription::Is64BitOnly(const std::string& inLatestVersion) const
 {
-    const boost::optional<bool> only = mLocalInfo.properties.get_optional<bool>("64bit_only");
+    const boost::optional<bool> only = mLocalInfo.properties->get_optional<bool>("64bit_only");
     if (only && *only) {
         return true;
     }
-    const std::string first = mLocalInfo.properties.get<std::string>("first_64bit_only", "");
+    const std::string first = mLocalInfo.properties->get<std::string>("first_64bit_only", "");
     return !first.empty() && VersionNumber(inLatestVersion) >= VersionNumber(first);
 }
 

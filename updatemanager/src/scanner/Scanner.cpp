@@ -179,7 +179,7 @@ const Scanner::Tree& Scanner::MacroOf(const Tree& inEntry) const
         // know as 180: keep the throw on that line.
         THROW_CEXCEPTION(message);
     }
-    return macro->second;
+    return *macro->second;
 }
 
 void Scanner::ReadEntries(const Tree& inEntries)
@@ -319,8 +319,8 @@ std::string ExpandProductPlaceholders(const std::string& inText, const LocalProd
             value = inRecord.sku;
         } else if (token == "type") {
             value = inRecord.type;
-        } else if (inRecord.properties.count(token) == 1) {
-            value = inRecord.properties.find(token)->second.data();
+        } else if (inRecord.properties->count(token) == 1) {
+            value = inRecord.properties->find(token)->second.data();
         }
         if (value) {
             text.replace(open, next - open, *value);

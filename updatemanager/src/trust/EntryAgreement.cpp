@@ -1,5 +1,7 @@
 #include "updatemanager/src/trust/EntryAgreement.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 

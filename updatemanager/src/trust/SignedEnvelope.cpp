@@ -4,6 +4,8 @@
 #include "updatemanager/src/trust/Ed25519.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <map>
 #include <optional>

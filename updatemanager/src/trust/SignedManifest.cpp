@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "common/ReadJson.h"
 
+#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <charconv>
