@@ -15,7 +15,7 @@ using Tree = boost::property_tree::ptree;
 
 // The member's text; nothing that a manifest field can equal when it is
 // missing or not a value.
-std::string Text(const Tree& inObject, const std::string& inName)
+std::string ComparableText(const Tree& inObject, const std::string& inName)
 {
     const auto member = inObject.get_child_optional(Tree::path_type(inName, '\0'));
     return member && member->empty() ? member->data() : std::string(1, '\0');
@@ -24,7 +24,7 @@ std::string Text(const Tree& inObject, const std::string& inName)
 // A component's version may be left out, as an empty one is.
 std::string VersionText(const Tree& inComponent)
 {
-    return inComponent.count("version") == 0 ? std::string() : Text(inComponent, "version");
+    return inComponent.count("version") == 0 ? std::string() : ComparableText(inComponent, "version");
 }
 
 std::string LastPathSegment(const std::string& inUrl)
@@ -41,17 +41,17 @@ std::string LastPathSegment(const std::string& inUrl)
 // The file members shared by the entry and by each of its components.
 std::string FileDisagreement(const Tree& inObject, const ManifestFile& inFile)
 {
-    if (Text(inObject, "size") != std::to_string(inFile.size)) return "size";
-    if (Text(inObject, "sha256") != inFile.sha256) return "sha256";
-    if (Text(inObject, "checksum") != inFile.md5) return "checksum";
-    if (LastPathSegment(Text(inObject, "permalink")) != inFile.name) return "permalink";
+    if (ComparableText(inObject, "size") != std::to_string(inFile.size)) return "size";
+    if (ComparableText(inObject, "sha256") != inFile.sha256) return "sha256";
+    if (ComparableText(inObject, "checksum") != inFile.md5) return "checksum";
+    if (LastPathSegment(ComparableText(inObject, "permalink")) != inFile.name) return "permalink";
     return {};
 }
 
 bool ComponentAgrees(const Tree& inComponent, const ManifestComponent& inSigned)
 {
-    return Text(inComponent, "name") == inSigned.name && Text(inComponent, "kind") == inSigned.kind
-           && Text(inComponent, "hash") == inSigned.hash && VersionText(inComponent) == inSigned.version
+    return ComparableText(inComponent, "name") == inSigned.name && ComparableText(inComponent, "kind") == inSigned.kind
+           && ComparableText(inComponent, "hash") == inSigned.hash && VersionText(inComponent) == inSigned.version
            && FileDisagreement(inComponent, inSigned.file).empty();
 }
 
@@ -76,7 +76,7 @@ bool ComponentsAgree(const Tree& inEntry, const std::vector<ManifestComponent>& 
 
 std::string FirstDisagreement(const Tree& inEntry, const SignedManifest& inManifest)
 {
-    if (Text(inEntry, "version") != inManifest.version) {
+    if (ComparableText(inEntry, "version") != inManifest.version) {
         return "version";
     }
     const std::string file = FileDisagreement(inEntry, inManifest.installer);
