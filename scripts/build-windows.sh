@@ -14,14 +14,13 @@ if [ -f build-win64/CMakeCache.txt ] &&
   rm build-win64/CMakeCache.txt
 fi
 
-# The same ccache settings as the Linux build (see scripts/build.sh).
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=1
+source scripts/ccache-env.sh
 cmake -S . -B build-win64 \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DUPDATER_WIN64_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
+  -DCMAKE_CXX_FLAGS_RELEASE="$UPDATER_RELEASE_FLAGS" \
+  -DCMAKE_C_FLAGS_RELEASE="$UPDATER_RELEASE_FLAGS"
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build build-win64 --parallel "$(nproc)" "${targets[@]}"

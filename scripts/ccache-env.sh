@@ -8,3 +8,6 @@ export CCACHE_NOHASHDIR=1
 # The RelWithDebInfo flags of build/ and of the sanitizer builds: line tables
 # only, which is all a stack needs and much quicker to build than -g.
 export UPDATER_RELWITHDEBINFO_FLAGS="-O2 -g1 -DNDEBUG"
+# The Release flags of the Windows build: -O2 as on Linux (-O3 makes the
+# objects bigger and slower to build, for nothing an updater needs).
+export UPDATER_RELEASE_FLAGS="-O2 -DNDEBUG"
