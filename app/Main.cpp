@@ -1,9 +1,8 @@
 #include "app/BuildTrust.h"
 #include "app/CommandLine.h"
 #include "app/JUCEUpdaterApplication.h"
+#include "app/ProgramTrust.h"
 #include "platform/ProcessArguments.h"
-
-#include "ProgramTrust.h" // the program's build settings
 
 #include <cstdio>
 
@@ -16,7 +15,8 @@ int main(int argc, char* argv[])
 {
     Corvane::Platform::RecordMainArguments(argc, argv);
     // The build settings are checked when the build is configured.
-    if (!Corvane::Updater::SetBuildTrust(UPDATER_TRUSTED_KEYS, UPDATER_SIGNATURE_THRESHOLD)) {
+    if (!Corvane::Updater::SetBuildTrust(Corvane::Updater::kProgramTrustedKeys,
+                                         Corvane::Updater::kProgramSignatureThreshold)) {
         std::fputs("The trusted keys this program was built with are not valid.\n", stderr);
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "app/UpdateDriver.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -133,7 +134,7 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
         return;
     }
     const ProductStatus status = product->Status();
-    CLOG("download", LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
+    CLOG(LogChannels::kDownload, LogLevels::Info, "ProductChangedEvent caught into UpdaterWindow for product:"
                                           << mProductKey.sku << " status:" << UpdateManager::ProductStatusName(status));
     if (InstallCameBackUnfinished(status)) {
         mDisplay.ShowProgress(0.0);

@@ -1,6 +1,7 @@
 #include "app/UpdateEngine.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 #include "platform/ThreadName.h"
 
@@ -12,8 +13,6 @@
 namespace Corvane::Updater {
 
 namespace {
-
-const char* const kChannel = "download";
 
 // How often End looks again whether the install thread took an installer.
 constexpr std::chrono::milliseconds kEndPoll{10};
@@ -107,14 +106,14 @@ bool UpdateEngine::Drive(Shared& ioShared, const UpdateManager::LocalProductInfo
 void UpdateEngine::Fail(Shared& ioShared, const std::string& inError, bool inStarted,
                         const StartedCallback& inCallback)
 {
-    CLOG(kChannel, LogLevels::Error, "The update stopped on an unexpected error: " << inError);
+    CLOG(LogChannels::kDownload, LogLevels::Error, "The update stopped on an unexpected error: " << inError);
     try {
         if (!inStarted) {
             inCallback(UpdateDriver::StartResult::Failed);
         }
         ioShared.driver.EndFailed();
     } catch (...) {
-        CLOG(kChannel, LogLevels::Error, "The failed update could not be shown");
+        CLOG(LogChannels::kDownload, LogLevels::Error, "The failed update could not be shown");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/MessageThreadDisplay.h"
 #include "app/UpdaterSettings.h"
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/SSLContextInitializer.h"
 #include "platform/PromptOwnerWindow.h"
 
@@ -73,7 +74,7 @@ bool UpdaterWindow::EndUpdate()
     if (mEngine.End(std::chrono::milliseconds(kEngineEndWaitMs))) {
         return true;
     }
-    CLOG("download", LogLevels::Warning,
+    CLOG(LogChannels::kDownload, LogLevels::Warning,
          "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
     JoinTlsSetUp();
     return false;

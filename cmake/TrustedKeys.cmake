@@ -34,18 +34,21 @@ function(updater_check_trusted_keys KEYS THRESHOLD)
   endif()
 endfunction()
 
-# An updater program (a window program on Windows) trusting these keys.
+# An updater program (a window program on Windows) trusting these keys: the
+# program's main (updater_main, compiled once) and a source of its own with
+# the keys (a ";" cannot pass through a compile definition).
 function(updater_add_program NAME KEYS THRESHOLD)
   updater_check_trusted_keys("${KEYS}" "${THRESHOLD}")
-  # A header of the program's own: a ";" cannot pass through a compile definition.
-  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-settings)
-  file(CONFIGURE OUTPUT ${settings}/ProgramTrust.h CONTENT
-       "#pragma once\n#define UPDATER_TRUSTED_KEYS \"@KEYS@\"\n#define UPDATER_SIGNATURE_THRESHOLD @THRESHOLD@\n"
-       @ONLY)
-  add_executable(${NAME} WIN32 ${PROJECT_SOURCE_DIR}/app/Main.cpp)
+  set(trust ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-settings/ProgramTrust.cpp)
+  file(CONFIGURE OUTPUT ${trust} CONTENT [=[
+#include "app/ProgramTrust.h"
+
+const char* const Corvane::Updater::kProgramTrustedKeys = "@KEYS@";
+const std::size_t Corvane::Updater::kProgramSignatureThreshold = @THRESHOLD@;
+]=] @ONLY)
+  add_executable(${NAME} WIN32 ${trust})
   target_compile_options(${NAME} PRIVATE ${UPDATER_WARNINGS})
-  target_include_directories(${NAME} PRIVATE ${settings})
-  target_link_libraries(${NAME} PRIVATE updater_app)
+  target_link_libraries(${NAME} PRIVATE updater_main)
   if(WIN32)
     target_sources(${NAME} PRIVATE ${UPDATER_RESOURCE})
     set_source_files_properties(${UPDATER_RESOURCE} TARGET_DIRECTORY ${NAME}

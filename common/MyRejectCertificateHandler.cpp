@@ -1,6 +1,7 @@
 #include "common/MyRejectCertificateHandler.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 
 #include <Poco/DateTimeFormatter.h>
@@ -46,9 +47,9 @@ void MyRejectCertificateHandler::onInvalidCertificate(const void*, ::Poco::Net::
 {
     // Nothing may escape into the TLS library's verification callback.
     try {
-        CLOG("web", LogLevels::Error, Describe(ioError));
+        CLOG(LogChannels::kWeb, LogLevels::Error, Describe(ioError));
     } catch (const std::exception& e) {
-        CLOG("web", LogLevels::Error, "Certificate refused: " << ioError.errorMessage() << "; "
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Certificate refused: " << ioError.errorMessage() << "; "
                                           << DescribeException(e));
     }
     ioError.setIgnoreError(false);

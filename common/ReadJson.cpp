@@ -2,6 +2,8 @@
 
 #include "common/FileStreams.h"
 
+#include <boost/property_tree/json_parser.hpp>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>

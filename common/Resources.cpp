@@ -1,30 +1,27 @@
 #include "common/Resources.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/Paths.h"
 
 namespace Corvane {
 
-namespace {
-const char* const kChannel = "description";
-} // namespace
-
 Resources::Resources()
 {
     const bool found = GetKnownFolderPath(KnownFolder::ProgramData, mProgramDataPath);
-    CLOG(kChannel, LogLevels::Info, "[CONF] ProgramData Path : " << mProgramDataPath);
+    CLOG(LogChannels::kDescription, LogLevels::Info, "[CONF] ProgramData Path : " << mProgramDataPath);
     if (!found) {
-        CLOG(kChannel, LogLevels::Error, "[CONF] ProgramData not found - Path : " << mProgramDataPath);
+        CLOG(LogChannels::kDescription, LogLevels::Error, "[CONF] ProgramData not found - Path : " << mProgramDataPath);
     }
     mProgramDataPath = TrimTrailingSeparators(mProgramDataPath);
 
     const std::string path = GetDyLibFullPath();
-    CLOG(kChannel, LogLevels::Notice, "[CONF] GetDyLibFullPath filename:" << path);
+    CLOG(LogChannels::kDescription, LogLevels::Notice, "[CONF] GetDyLibFullPath filename:" << path);
     if (!path.empty()) {
         mProductName = ProductNameFromModulePath(path);
-        CLOG(kChannel, LogLevels::Notice, "[CONF] productname:" << mProductName);
+        CLOG(LogChannels::kDescription, LogLevels::Notice, "[CONF] productname:" << mProductName);
     } else {
-        CLOG(kChannel, LogLevels::Notice, "[CONF] DyLibFullPath not found - Path : ");
+        CLOG(LogChannels::kDescription, LogLevels::Notice, "[CONF] DyLibFullPath not found - Path : ");
     }
 }
 
@@ -44,7 +41,7 @@ std::string Resources::ProductNameFromModulePath(const std::string& inModulePath
 std::string Resources::GetResourcesFolder() const
 {
     if (mResourcesFolder.empty()) {
-        CLOG(kChannel, LogLevels::Error, "Resources Folder not yet defined");
+        CLOG(LogChannels::kDescription, LogLevels::Error, "Resources Folder not yet defined");
     }
     return mResourcesFolder;
 }

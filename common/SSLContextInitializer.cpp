@@ -2,6 +2,7 @@
 
 #include "common/BuiltInAuthorities.h"
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 #include "common/MyEmptyPassphraseHandler.h"
 #include "common/MyRejectCertificateHandler.h"
@@ -26,7 +27,6 @@ namespace Corvane::Poco {
 
 namespace {
 
-const char* const kChannel = "init";
 const char* const kCipherList = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
 
 ::Poco::Net::Context::Params ContextParams()
@@ -91,7 +91,7 @@ SSLContextInitializer::SSLContextInitializer()
     if (manager.privateKeyFactoryMgr().hasFactory(kPassphraseHandlerName)) {
         return; // already set up in this process
     }
-    CLOG(kChannel, LogLevels::Debug, "Setting up the TLS client context");
+    CLOG(LogChannels::kInit, LogLevels::Debug, "Setting up the TLS client context");
     manager.privateKeyFactoryMgr().setFactory(
         kPassphraseHandlerName, new ::Poco::Net::PrivateKeyFactoryImpl<MyEmptyPassphraseHandler>());
     const std::lock_guard<std::mutex> lock(gSetUpMutex);
@@ -160,17 +160,17 @@ bool SSLContextInitializer::InstallContext()
     try {
         ::Poco::Net::Context::Ptr context = new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, ContextParams());
         const std::size_t added = AddAuthorities(*context, BuiltInAuthorities());
-        CLOG(kChannel, LogLevels::Debug, "Trusted authorities added: " << added);
+        CLOG(LogChannels::kInit, LogLevels::Debug, "Trusted authorities added: " << added);
         const SystemAuthorities system = SystemAuthorities::FromSystem();
         const std::size_t fromSystem = system.AddRoots(context->sslContext());
         system.RefuseDisallowed(context->sslContext());
-        CLOG(kChannel, LogLevels::Info, "Trusted authorities from the system's store: " << fromSystem);
+        CLOG(LogChannels::kInit, LogLevels::Info, "Trusted authorities from the system's store: " << fromSystem);
         InstallClientContext(context);
     } catch (const std::exception& e) {
-        CLOG(kChannel, LogLevels::Error, "Cannot create the TLS client context: " << DescribeException(e));
+        CLOG(LogChannels::kInit, LogLevels::Error, "Cannot create the TLS client context: " << DescribeException(e));
         return false;
     }
-    CLOG(kChannel, LogLevels::Info, "TLS client context ready");
+    CLOG(LogChannels::kInit, LogLevels::Info, "TLS client context ready");
     return true;
 }
 
@@ -182,7 +182,7 @@ void SSLContextInitializer::InstallRefusingContext()
     params.verificationMode = ::Poco::Net::Context::VERIFY_STRICT;
     params.loadDefaultCAs = false;
     params.cipherList = kCipherList;
-    CLOG(kChannel, LogLevels::Error, "No TLS client context could be set up; HTTPS requests will fail");
+    CLOG(LogChannels::kInit, LogLevels::Error, "No TLS client context could be set up; HTTPS requests will fail");
     InstallClientContext(new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, params));
 }
 

@@ -30,7 +30,7 @@ bool IsHexDigit(wchar_t inChar)
            (inChar >= L'A' && inChar <= L'F');
 }
 
-bool IsBlank(wchar_t inChar)
+bool IsValueBlank(wchar_t inChar)
 {
     return inChar == L' ' || inChar == L'\t' || inChar == L'\r';
 }
@@ -39,8 +39,8 @@ std::wstring Trimmed(const std::wstring& inText)
 {
     std::size_t begin = 0;
     std::size_t end = inText.size();
-    while (begin < end && IsBlank(inText[begin])) ++begin;
-    while (end > begin && IsBlank(inText[end - 1])) --end;
+    while (begin < end && IsValueBlank(inText[begin])) ++begin;
+    while (end > begin && IsValueBlank(inText[end - 1])) --end;
     return inText.substr(begin, end - begin);
 }
 

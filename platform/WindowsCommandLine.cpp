@@ -4,7 +4,7 @@ namespace Corvane::Platform {
 
 namespace {
 
-bool IsBlank(char inChar)
+bool IsArgumentBlank(char inChar)
 {
     return inChar == ' ' || inChar == '\t';
 }
@@ -19,7 +19,7 @@ std::size_t ReadProgramName(const std::string& inLine, std::string& outName)
         outName = inLine.substr(1, end - 1);
         pos = close == std::string::npos ? end : close + 1;
     } else {
-        while (pos < inLine.size() && !IsBlank(inLine[pos])) {
+        while (pos < inLine.size() && !IsArgumentBlank(inLine[pos])) {
             ++pos;
         }
         outName = inLine.substr(0, pos);
@@ -32,7 +32,7 @@ std::size_t ReadArgument(const std::string& inLine, std::size_t inPos, std::stri
 {
     bool quoted = false;
     std::size_t pos = inPos;
-    while (pos < inLine.size() && (quoted || !IsBlank(inLine[pos]))) {
+    while (pos < inLine.size() && (quoted || !IsArgumentBlank(inLine[pos]))) {
         if (inLine[pos] == '\\') {
             std::size_t count = 0;
             while (pos < inLine.size() && inLine[pos] == '\\') {
@@ -84,7 +84,7 @@ std::vector<std::string> SplitCommandLine(const std::string& inCommandLine)
     std::size_t pos = ReadProgramName(inCommandLine, programName);
     arguments.push_back(programName);
     while (true) {
-        while (pos < inCommandLine.size() && IsBlank(inCommandLine[pos])) {
+        while (pos < inCommandLine.size() && IsArgumentBlank(inCommandLine[pos])) {
             ++pos;
         }
         if (pos >= inCommandLine.size()) {

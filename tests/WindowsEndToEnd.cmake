@@ -27,16 +27,12 @@ set(UPDATER_WIN64_BUILD_DIR ${PROJECT_SOURCE_DIR}/build-win64 CACHE PATH
     "Windows build (scripts/build-windows.sh) whose updater.exe the Wine end-to-end tests run")
 
 add_executable(integration_updater_wine
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/UpdaterRunFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeCase.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/OutcomeFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/RelayCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
-target_link_libraries(integration_updater_wine PRIVATE publish test_support test_main)
+target_link_libraries(integration_updater_wine PRIVATE updater_run_support test_main)
 target_compile_definitions(integration_updater_wine PRIVATE
     FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"

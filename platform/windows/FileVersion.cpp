@@ -8,7 +8,7 @@ namespace Corvane::Platform {
 
 namespace {
 
-constexpr DWORD kFixedInfoSignature = 0xFEEF04BD;
+constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool ReadFixedFileVersion(const std::wstring& inPath, FixedFileVersion& outVersi
         return false;
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
-    if (info->dwSignature != kFixedInfoSignature) {
+    if (info->dwSignature != kFixedFileInfoSignature) {
         return false;
     }
     outVersion.mMostSignificant = info->dwFileVersionMS;

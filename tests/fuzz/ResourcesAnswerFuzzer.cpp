@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     ProductDescription product;
     product.mLocalInfo.sku = "sample-product";
     // The server's version is then compared with a local one.
-    product.mLocalInfo.properties.put("first_64bit_only", "2.0.0");
+    product.mLocalInfo.properties->put("first_64bit_only", "2.0.0");
     for (const auto& entry : *entries) {
         if (product.AddResourceServerInfo(entry.second)) {
             product.DumpText();

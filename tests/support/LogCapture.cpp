@@ -15,7 +15,7 @@ std::string TrimRight(const std::string& inText)
 }
 
 // "| ms | Tid | channel | level | message\n"
-LogCapture::Record Parse(const std::string& inLine)
+LogCapture::Record ParseRecord(const std::string& inLine)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -63,7 +63,7 @@ std::vector<LogCapture::Record> LogCapture::Records() const
 {
     std::vector<Record> records;
     for (const std::string& line : Lines()) {
-        records.push_back(Parse(line));
+        records.push_back(ParseRecord(line));
     }
     return records;
 }

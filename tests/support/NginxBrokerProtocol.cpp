@@ -19,7 +19,7 @@ std::string Line(const pt::ptree& inTree)
     return line.str();
 }
 
-pt::ptree Parse(const std::string& inLine)
+pt::ptree ParseMessage(const std::string& inLine)
 {
     try {
         std::istringstream json(inLine);
@@ -62,7 +62,7 @@ std::string Encode(const Reply& inReply)
 
 Request DecodeRequest(const std::string& inLine)
 {
-    const pt::ptree tree = Parse(inLine);
+    const pt::ptree tree = ParseMessage(inLine);
     Request request;
     try {
         request.root = tree.get<std::string>("root");
@@ -80,7 +80,7 @@ Request DecodeRequest(const std::string& inLine)
 
 Reply DecodeReply(const std::string& inLine)
 {
-    const pt::ptree tree = Parse(inLine);
+    const pt::ptree tree = ParseMessage(inLine);
     Reply reply;
     try {
         reply.ports.http = tree.get<std::uint16_t>("http");

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kRequestMark = "Request (file descriptor ";
 
-std::string Config(const fs::path& inFolder, std::uint16_t inPort, const TinyproxyServer::Options& inOptions)
+std::string TinyproxyConfig(const fs::path& inFolder, std::uint16_t inPort, const TinyproxyServer::Options& inOptions)
 {
     std::ostringstream config;
     config << "Port " << inPort << "\n"
@@ -44,7 +44,7 @@ TinyproxyServer::TinyproxyServer(const Options& inOptions)
     : mPort(FreePort("127.0.0.1"))
 {
     const fs::path config = mFolder.Path() / "tinyproxy.conf";
-    WriteFile(config, Config(mFolder.Path(), mPort, inOptions));
+    WriteFile(config, TinyproxyConfig(mFolder.Path(), mPort, inOptions));
     mProgram = std::make_unique<RunningProgram>(std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", config.string()},
                                                 std::vector<std::pair<std::string, std::string>>{},
                                                 (mFolder.Path() / "output.txt").string());

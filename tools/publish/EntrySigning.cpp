@@ -9,6 +9,8 @@
 #include "updatemanager/src/trust/TrustedKeys.h"
 #include "updatemanager/src/trust/UtcTimeFormat.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <sstream>
 
 namespace pt = boost::property_tree;

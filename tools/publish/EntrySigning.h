@@ -6,7 +6,7 @@
 #include "updatemanager/src/trust/SignedManifest.h"
 #include "updatemanager/src/trust/UtcTime.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -11,6 +11,7 @@
 #include "updatemanager/src/trust/UtcTimeFormat.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/json_parser.hpp>
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;

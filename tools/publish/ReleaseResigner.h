@@ -5,7 +5,7 @@
 #include "updatemanager/src/trust/UtcTime.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <string>
 

@@ -10,6 +10,7 @@
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>

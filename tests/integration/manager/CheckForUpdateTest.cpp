@@ -17,12 +17,6 @@ using ManagerTest::ResourcesSite;
 
 namespace {
 
-const TrustTestSupport::TestSigningKey& Maker()
-{
-    static const TrustTestSupport::TestSigningKey key;
-    return key;
-}
-
 // An entry for 2.1.0 of the sku with its signed manifest; inEntryVersion is
 // what the unsigned part of the entry says.
 std::string SignedEntry(const std::string& inSku, const std::string& inEntryVersion, bool inWithSigned)
@@ -36,7 +30,7 @@ std::string SignedEntry(const std::string& inSku, const std::string& inEntryVers
         "\"},\"components\":[]}";
     std::string members = "\"size\": 10, \"checksum\": \"" + md5 + "\", \"sha256\": \"" + sha256 + "\"";
     if (inWithSigned) {
-        members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&Maker()}));
+        members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&TrustTestSupport::MakerKey()}));
     }
     return Entry(inSku, inEntryVersion, "http://example.test/" + inSku + ".exe", members);
 }
@@ -68,7 +62,7 @@ protected:
     static CheckRequest SignedRequest(const std::string& inSku)
     {
         CheckRequest request = Request(inSku);
-        request.trustedKeys = EncodeBase64(Maker().RawPublicKey());
+        request.trustedKeys = EncodeBase64(TrustTestSupport::MakerKey().RawPublicKey());
         return request;
     }
 

@@ -14,6 +14,7 @@
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -569,12 +570,6 @@ struct SignedCase {
 
 void PrintTo(const SignedCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
 
-const TrustTestSupport::TestSigningKey& Maker()
-{
-    static const TrustTestSupport::TestSigningKey key;
-    return key;
-}
-
 } // namespace
 
 // A build that trusts a key: the answer is checked before anything is
@@ -596,7 +591,7 @@ protected:
         std::string members = "\"size\": " + size + ", \"checksum\": \"" + sums.md5 + "\", \"sha256\": \"" +
                               sums.sha256 + "\"";
         if (inCase.withSigned) {
-            members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&Maker()}));
+            members += ", \"signed\": " + TrustTestSupport::JsonText(TrustTestSupport::Envelope(manifest, {&TrustTestSupport::MakerKey()}));
         }
         Serve(inSku, {Entry(inSku, inCase.entryVersion, sSite->Url("/files/" + inSku + inCase.linkedAs), members)});
     }
@@ -630,7 +625,7 @@ TEST_P(SignedAnswerTest, AnAnswerIsTakenOnlyWhenItsSignedManifestVouchesForIt)
     Store().Save(key, stored);
     auto manager = Manager();
     TrustedKeys keys;
-    keys.rawKeys.push_back(Maker().RawPublicKey());
+    keys.rawKeys.push_back(TrustTestSupport::MakerKey().RawPublicKey());
     manager->SetAnswerTrust(AnswerTrust(keys, signedCase.stateUnsaved ? UnsavedStore() : Store(), ""));
     UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
 
@@ -669,7 +664,7 @@ TEST_F(SignedAnswerTest, AnInstallThatOutlastsTheWindowRecordsItsVersion)
     PublishSigned(sku, SignedCase{"", "2.1.0", true, {}, ""});
     auto manager = Manager();
     TrustedKeys keys;
-    keys.rawKeys.push_back(Maker().RawPublicKey());
+    keys.rawKeys.push_back(TrustTestSupport::MakerKey().RawPublicKey());
     manager->SetAnswerTrust(AnswerTrust(keys, Store(), ""));
     UpdateDriver driver(*manager, ProductKey{sku, "soft"}, mDisplay);
     ASSERT_EQ(driver.Start(Corvane::Updater::UpdatedProductInfo(driver.Key())), UpdateDriver::StartResult::Downloading);

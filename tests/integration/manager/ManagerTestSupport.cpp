@@ -4,6 +4,7 @@
 
 #include <Poco/URI.h>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <chrono>
 #include <thread>

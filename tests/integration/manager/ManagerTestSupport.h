@@ -7,7 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>

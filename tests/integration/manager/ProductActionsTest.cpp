@@ -5,6 +5,7 @@
 #include "tests/support/TestData.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>

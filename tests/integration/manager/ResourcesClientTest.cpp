@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;
@@ -116,9 +117,9 @@ TEST_F(ResourcesClientTest, EntriesAreMatchedAndReadByTheirRules)
     for (const std::string& sku : skus) {
         AddProduct(mProducts, sku);
     }
-    Product("full").mLocalInfo.properties.put("64bit_only", "true");
-    Product("display").mLocalInfo.properties.put("64bit_only", "1");
-    Product("first64").mLocalInfo.properties.put("first_64bit_only", "2.0");
+    Product("full").mLocalInfo.properties->put("64bit_only", "true");
+    Product("display").mLocalInfo.properties->put("64bit_only", "1");
+    Product("first64").mLocalInfo.properties->put("first_64bit_only", "2.0");
     Product("1234").mLocalInfo.name = "Kept name";
 
     Request("soft", skus);
@@ -136,7 +137,7 @@ TEST_F(ResourcesClientTest, EntriesAreMatchedAndReadByTheirRules)
     EXPECT_TRUE(read.mIs64Bit);
     EXPECT_EQ(read.mSize, 123456u);
     EXPECT_EQ(read.mChecksum, "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(read.mParams.get<std::string>("mode"), "fast");
+    EXPECT_EQ(read.mParams->get<std::string>("mode"), "fast");
     ASSERT_EQ(read.mComponents.size(), 2u);
     EXPECT_EQ(read.mComponents[0].name, "kept");
     EXPECT_EQ(read.mComponents[0].size, 10u);

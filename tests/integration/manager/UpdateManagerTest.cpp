@@ -7,6 +7,7 @@
 #include "common/Resources.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;

@@ -9,6 +9,7 @@
 
 #include <Poco/Net/HTTPSClientSession.h>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

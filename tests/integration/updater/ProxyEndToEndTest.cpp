@@ -7,6 +7,7 @@
 #include "tests/support/TinyproxyServer.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

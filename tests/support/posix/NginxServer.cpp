@@ -19,7 +19,7 @@ namespace TestSupport {
 
 namespace {
 
-std::string Config(const fs::path& inRoot, const fs::path& inPrefix, const std::string& inAddress,
+std::string NginxConfig(const fs::path& inRoot, const fs::path& inPrefix, const std::string& inAddress,
                    const NginxServer::Ports& inPorts, const NginxServer::Options& inOptions)
 {
     std::ostringstream headers;
@@ -103,7 +103,7 @@ std::shared_ptr<void> NginxServer::Start(const fs::path& inRoot, const Options& 
         mPorts.untrusted = FreePort(mAddress);
     }
     WriteFile(mPrefix / "htpasswd", "");
-    WriteFile(mPrefix / "nginx.conf", Config(inRoot, mPrefix, mAddress, mPorts, inOptions));
+    WriteFile(mPrefix / "nginx.conf", NginxConfig(inRoot, mPrefix, mAddress, mPorts, inOptions));
 
     const std::string prefix = mPrefix.string() + "/";
     const std::string config = (mPrefix / "nginx.conf").string();

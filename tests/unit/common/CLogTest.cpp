@@ -1,5 +1,6 @@
 #include "common/CLog.h"
 
+#include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@ public:
 private:
     std::ostringstream mBuffer;
     std::streambuf* mOld;
-};
-
-class RecordingSink : public LogLineSink
-{
-public:
-    void WriteLine(const std::string& inLine) override { mLines.push_back(inLine); }
-    std::vector<std::string> mLines;
 };
 
 void Log(CLog& ioLog, const std::string& inChannel, LogLevel inLevel, const std::string& inText)
@@ -119,7 +113,7 @@ TEST_F(CLogTest, FileOutputAppendsToTheFileOnly)
     const auto path = dir.Path() / "updater.log";
     TestSupport::WriteFile(path, "earlier\n");
     mLog.Configure("console,file=" + path.string() + ",level=info");
-    RecordingSink sink;
+    TestSupport::RecordingSink sink;
     mLog.SetLineSink(&sink);
     Log(mLog, "install", LogLevels::Info, "Installing");
     Log(mLog, "install", LogLevels::Debug, "dropped");
@@ -140,7 +134,7 @@ TEST_F(CLogTest, MacroBuildsTheMessageOnlyWhenWanted)
     CLOG("web", LogLevels::Error, "value " << count());
     EXPECT_EQ(built, 0);
     CSingleton<CLog>::Instance().Configure("console");
-    RecordingSink sink;
+    TestSupport::RecordingSink sink;
     CSingleton<CLog>::Instance().SetLineSink(&sink);
     const int mNbBytes = 42;
     CLOG("web", LogLevels::Error, "HttpClient::HasBytesToRead: Complete" << CLOG_VAR(mNbBytes));

@@ -1,6 +1,7 @@
 #include "common/CTiming.h"
 
 #include "common/CLog.h"
+#include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +9,13 @@
 #include <regex>
 #include <thread>
 
-namespace {
-class RecordingSink : public LogLineSink
-{
-public:
-    void WriteLine(const std::string& inLine) override { mLines.push_back(inLine); }
-    std::vector<std::string> mLines;
-};
-} // namespace
-
-
 TEST(CTiming, ReportsInTheChosenUnit)
 {
     TestSupport::ScopedEnvironment settings("UPDATER_LOG", nullptr);
     TestSupport::TempDir dir;
     CSingleton<CLog>::Destroy();
     CSingleton<CLog>::Instance().Configure("file=" + (dir.Path() / "log").string() + ",timing=info");
-    RecordingSink sink;
+    TestSupport::RecordingSink sink;
     CSingleton<CLog>::Instance().SetLineSink(&sink);
     long long slept = 0; // measured: sleeping may end early where the runtime sleeps whole milliseconds
     {

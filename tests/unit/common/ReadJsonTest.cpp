@@ -2,6 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <boost/property_tree/json_parser.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -1,6 +1,7 @@
 #include "updatemanager/src/download/BackgroundDownloader.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 #include "common/FileStreams.h"
 #include "common/RetriedFileCalls.h"
@@ -21,8 +22,6 @@ namespace fs = boost::filesystem;
 namespace Corvane::UpdateManager {
 
 namespace {
-
-const char* const kChannel = "download";
 
 double StartingProgress(std::int64_t inStart, std::int64_t inExpectedSize)
 {
@@ -96,7 +95,7 @@ void BackgroundDownloader::StartDownload(const DownloadRequest& inRequest, bool 
             request.mStartingPosition = static_cast<std::int64_t>(fs::file_size(request.mDestination));
         }
     } catch (const std::exception& e) {
-        CLOG(kChannel, LogLevels::Error,
+        CLOG(LogChannels::kDownload, LogLevels::Error,
              "Error while reading file size for" << request.mDestination << " : " << DescribeException(e));
     }
     mStatus = kNotStarted;
@@ -104,7 +103,7 @@ void BackgroundDownloader::StartDownload(const DownloadRequest& inRequest, bool 
     mKeepRunning = 1;
     if (IsFtpUrl(request.mUrl)) {
         // Nothing here speaks ftp: fail at once instead of waiting for ever.
-        CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(request.mUrl) << " to "
+        CLOG(LogChannels::kDownload, LogLevels::Error, "Error while downloading " << RedactUserInfo(request.mUrl) << " to "
                                                                     << request.mDestination
                                                                     << " : unsupported URL scheme");
         mStatus = kFailed;
@@ -199,12 +198,12 @@ double BackgroundDownloader::GetOverallProgress() const
 void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
 {
     const fs::path path(inMsg.mDestination);
-    CLOG(kChannel, LogLevels::Notice, "Download start " << RedactUserInfo(inMsg.mUrl));
+    CLOG(LogChannels::kDownload, LogLevels::Notice, "Download start " << RedactUserInfo(inMsg.mUrl));
     mStreamedChecksum.clear();
     mStreamed.Abandon();
     try {
         const std::int64_t file_size = fs::exists(path) ? static_cast<std::int64_t>(fs::file_size(path)) : 0;
-        CLOG(kChannel, LogLevels::Info, "Download -> " << path << CLOG_VAR(inMsg.mExpectedSize)
+        CLOG(LogChannels::kDownload, LogLevels::Info, "Download -> " << path << CLOG_VAR(inMsg.mExpectedSize)
                                                        << CLOG_VAR(inMsg.mExpectedChecksum)
                                                        << CLOG_VAR(inMsg.mStartingPosition) << CLOG_VAR(file_size));
         const std::string url = RequestedUrl(inMsg.mUrl);
@@ -224,7 +223,7 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
             starting_position = RestartAtZero(file, path);
         }
         mTotalLenght = mHttpClient.mStartPosition + mHttpClient.mContentLength;
-        CLOG(kChannel, LogLevels::Info, "Download: setup http client" << CLOG_VAR(mTotalLenght)
+        CLOG(LogChannels::kDownload, LogLevels::Info, "Download: setup http client" << CLOG_VAR(mTotalLenght)
                                                                       << CLOG_VAR(starting_position));
         if (mHttpClient.mResponseOk) {
             const int index = mCurrentIndex;
@@ -240,10 +239,10 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         } else if (mHttpClient.mResult == HttpClient::kResultStopped) {
             Pause();
         } else if (mHttpClient.mResult == HttpClient::kResultNoResponse) {
-            CLOG(kChannel, LogLevels::Warning, "Download connection failed");
+            CLOG(LogChannels::kDownload, LogLevels::Warning, "Download connection failed");
             mStatus = kInterrupted;
         } else {
-            CLOG(kChannel, LogLevels::Warning, "Download unknown error (size: " << mSize << ")");
+            CLOG(LogChannels::kDownload, LogLevels::Warning, "Download unknown error (size: " << mSize << ")");
             FailOrInterrupt();
         }
         output.flush();
@@ -254,10 +253,10 @@ void BackgroundDownloader::DownloadOne(const DownloadRequest& inMsg)
         if (mStatus == kRunning) {
             FinishTransfer(inMsg, path, ElapsedMs(started));
         } else if (mStatus == kFailed && inMsg.mExpectedSize > 0 && mSize > inMsg.mExpectedSize) {
-            RemoveFileOrThrow(kChannel, path); // never verified: nothing of it is kept
+            RemoveFileOrThrow(LogChannels::kDownload, path); // never verified: nothing of it is kept
         }
     } catch (const std::exception& e) {
-        CLOG(kChannel, LogLevels::Error, "Error while downloading " << RedactUserInfo(inMsg.mUrl) << " to "
+        CLOG(LogChannels::kDownload, LogLevels::Error, "Error while downloading " << RedactUserInfo(inMsg.mUrl) << " to "
                                                                     << path.string() << " : " << DescribeException(e));
         FailOrInterrupt();
     }
@@ -267,14 +266,14 @@ std::int64_t BackgroundDownloader::ChooseStart(const DownloadRequest& inMsg, con
                                                std::int64_t inFileSize)
 {
     if (inFileSize != inMsg.mStartingPosition) {
-        CLOG(kChannel, LogLevels::Info, "Download (restart): the file is already existing but has the wrong size");
+        CLOG(LogChannels::kDownload, LogLevels::Info, "Download (restart): the file is already existing but has the wrong size");
         if (fs::exists(inPath)) {
-            RemoveFileOrThrow(kChannel, inPath);
+            RemoveFileOrThrow(LogChannels::kDownload, inPath);
         }
         return 0;
     }
     if (inMsg.mStartingPosition > 0) {
-        CLOG(kChannel, LogLevels::Info, "Download (resume)");
+        CLOG(LogChannels::kDownload, LogLevels::Info, "Download (resume)");
         return inFileSize > kResumeOverlap ? inFileSize - kResumeOverlap : 0;
     }
     return 0;
@@ -284,7 +283,7 @@ std::int64_t BackgroundDownloader::ChooseStart(const DownloadRequest& inMsg, con
 // disk goes, and the body is written from the first byte.
 std::int64_t BackgroundDownloader::RestartAtZero(std::fstream& ioFile, const fs::path& inPath)
 {
-    CLOG(kChannel, LogLevels::Info, "Download (restart): the server sends the whole file");
+    CLOG(LogChannels::kDownload, LogLevels::Info, "Download (restart): the server sends the whole file");
     ioFile.close();
     OpenFile(ioFile, inPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
     mSize = 0;
@@ -301,7 +300,7 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile, std::int64_t inLimit)
             mSize = mHttpClient.mPosition.load();
             // A body longer than allowed (one without a length may never end) is refused.
             if (inLimit > 0 && mSize > inLimit) {
-                CLOG(kChannel, LogLevels::Error, "Download refused: the body passed the expected size " << inLimit);
+                CLOG(LogChannels::kDownload, LogLevels::Error, "Download refused: the body passed the expected size " << inLimit);
                 mHttpClient.DropBody();
                 mStreamed.Abandon();
                 mStatus = kFailed;
@@ -314,7 +313,7 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile, std::int64_t inLimit)
             break;
         }
         if (chunk == 0) {
-            CLOG(kChannel, LogLevels::Warning, "Download probably interrupted");
+            CLOG(LogChannels::kDownload, LogLevels::Warning, "Download probably interrupted");
             mStatus = kInterrupted;
             break;
         }
@@ -323,19 +322,19 @@ void BackgroundDownloader::Transfer(std::ostream& ioFile, std::int64_t inLimit)
         if (mHttpClient.mResult == HttpClient::kResultStopped) {
             Pause();
         } else if (mHttpClient.mResult == HttpClient::kResultInterrupted) {
-            CLOG(kChannel, LogLevels::Warning, "Download in progress, connection interrupted");
+            CLOG(LogChannels::kDownload, LogLevels::Warning, "Download in progress, connection interrupted");
             mStatus = kInterrupted;
         } else if (mHttpClient.mResult != HttpClient::kResultComplete) {
-            CLOG(kChannel, LogLevels::Warning, "Download in progress, error (size: " << mSize << ")");
+            CLOG(LogChannels::kDownload, LogLevels::Warning, "Download in progress, error (size: " << mSize << ")");
             FailOrInterrupt();
         }
     }
-    CLOG(kChannel, LogLevels::Info, "Download done" << CLOG_VAR(mStatus) << CLOG_VAR(mProgress) << CLOG_VAR(mSize));
+    CLOG(LogChannels::kDownload, LogLevels::Info, "Download done" << CLOG_VAR(mStatus) << CLOG_VAR(mProgress) << CLOG_VAR(mSize));
 }
 
 void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs::path& inPath, std::int64_t inElapsedMs)
 {
-    CLOG(kChannel, LogLevels::Notice, "Download complete (" << inPath << ") " << inElapsedMs << " ms");
+    CLOG(LogChannels::kDownload, LogLevels::Notice, "Download complete (" << inPath << ") " << inElapsedMs << " ms");
     const int index = mCurrentIndex;
     const int result = VerifyDownload(inMsg, inPath, index);
     if (result == kPaused) {
@@ -353,8 +352,8 @@ void BackgroundDownloader::FinishTransfer(const DownloadRequest& inMsg, const fs
         return;
     }
     if (result == kFailed && fs::exists(inPath)) {
-        CLOG(kChannel, LogLevels::Notice, "Download failed, remove file " << inPath);
-        RemoveFileOrThrow(kChannel, inPath);
+        CLOG(LogChannels::kDownload, LogLevels::Notice, "Download failed, remove file " << inPath);
+        RemoveFileOrThrow(LogChannels::kDownload, inPath);
     }
     mStatus = result; // last: whoever sees it finds the file already gone
 }
@@ -363,12 +362,12 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
 {
     int result = kComplete;
     if (mTotalLenght <= 0) {
-        CLOG(kChannel, LogLevels::Error,
+        CLOG(LogChannels::kDownload, LogLevels::Error,
              "Invalid expected size for " << inMsg.mDestination << " (" << mTotalLenght << ")");
     } else {
         mSize = static_cast<std::int64_t>(FileSizeOrZero(inPath));
         if (mSize != mTotalLenght) {
-            CLOG(kChannel, LogLevels::Error, "The size of " << inPath.string() << " is " << mSize << " while "
+            CLOG(LogChannels::kDownload, LogLevels::Error, "The size of " << inPath.string() << " is " << mSize << " while "
                                                             << mTotalLenght << " is expected");
             result = kFailed;
         }
@@ -376,7 +375,7 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
     // The signed size is checked as the digests are, not only the server's length.
     const auto size = static_cast<std::int64_t>(FileSizeOrZero(inPath));
     if (inMsg.mSigned && size != inMsg.mExpectedSize) {
-        CLOG(kChannel, LogLevels::Error, "The size of " << inPath.string() << " is " << size << " while the signed "
+        CLOG(LogChannels::kDownload, LogLevels::Error, "The size of " << inPath.string() << " is " << size << " while the signed "
                                                         << inMsg.mExpectedSize << " is expected");
         result = kFailed;
     }
@@ -387,7 +386,7 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
         slot->clear();
     }
     if (inMsg.mExpectedChecksum.empty() && inMsg.mExpectedSha256.empty()) {
-        CLOG(kChannel, LogLevels::Warning, "No expected checksum for " << inPath.string() << ". Can't verify download.");
+        CLOG(LogChannels::kDownload, LogLevels::Warning, "No expected checksum for " << inPath.string() << ". Can't verify download.");
         return result;
     }
     const Checksums checksums = ChecksumsOf(inPath, !inMsg.mExpectedSha256.empty());
@@ -397,12 +396,12 @@ int BackgroundDownloader::VerifyDownload(const DownloadRequest& inMsg, const fs:
     }
     *slot = checksum;
     if (!inMsg.mExpectedChecksum.empty() && checksum != inMsg.mExpectedChecksum) {
-        CLOG(kChannel, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
+        CLOG(LogChannels::kDownload, LogLevels::Error, "Bad checksum for " << inPath.string() << CLOG_VAR(checksum)
                                                              << CLOG_VAR(inMsg.mExpectedChecksum));
         result = kFailed;
     }
     if (!inMsg.mExpectedSha256.empty() && checksums.sha256 != inMsg.mExpectedSha256) {
-        CLOG(kChannel, LogLevels::Error, "Bad SHA-256 for " << inPath.string() << CLOG_VAR(checksums.sha256)
+        CLOG(LogChannels::kDownload, LogLevels::Error, "Bad SHA-256 for " << inPath.string() << CLOG_VAR(checksums.sha256)
                                                             << CLOG_VAR(inMsg.mExpectedSha256));
         result = kFailed;
     }
@@ -431,7 +430,7 @@ Checksums BackgroundDownloader::ChecksumsOf(const fs::path& inPath, bool inWithS
 void BackgroundDownloader::Pause()
 {
     mKeepRunning = 1;
-    CLOG(kChannel, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
+    CLOG(LogChannels::kDownload, LogLevels::Warning, "Download paused (progress: " << mProgress << ", size: " << mSize << ")");
     mStatus = kPaused;
 }
 

@@ -1,6 +1,7 @@
 #include "updatemanager/src/download/HttpClient.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 #include "common/SSLContextInitializer.h"
 #include "updatemanager/src/download/BoundedTextSink.h"
@@ -28,8 +29,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kWeb = "web";
-const char* const kDownload = "download";
 
 // A refused answer's body goes into the error line; only its head is kept.
 constexpr std::size_t kRefusedBodyLimit = 64 * 1024;
@@ -126,25 +125,25 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
     mProxy = ProxySelector::ForThisProcess().Choose(secure ? "https" : "http", uri.getHost(), WithoutUserInfo(uri));
     if (mProxy.Refused()) {
         // Going direct would go around the proxy: refused as an unreachable server.
-        CLOG(kWeb, LogLevels::Error, RefusalText(mProxy));
+        CLOG(LogChannels::kWeb, LogLevels::Error, RefusalText(mProxy));
         mResponseStream = nullptr;
         mResponseOk = false;
         FailConnection();
         return;
     }
-    CLOG(kWeb, LogLevels::Info, "Proxy: " << ProxyOf(mProxy));
+    CLOG(LogChannels::kWeb, LogLevels::Info, "Proxy: " << ProxyOf(mProxy));
 
     try {
         PrepareSession(secure, uri.getHost(), uri.getPort());
         std::string target = uri.getPathEtc();
         target = EncodeRequestTarget(target.empty() ? "/" : target);
-        CLOG(kWeb, LogLevels::Info, "Request URI: " << target);
+        CLOG(LogChannels::kWeb, LogLevels::Info, "Request URI: " << target);
         SendRequest(target, UserInfoOf(url), inHeaders);
         if (mResponseStream == nullptr || !*mResponseStream) {
             mResponseStream = nullptr;
             mResponseOk = false;
             FailConnection();
-            CLOG(kWeb, LogLevels::Error, "Connection failed.");
+            CLOG(LogChannels::kWeb, LogLevels::Error, "Connection failed.");
             return;
         }
         JudgeResponseHead(target);
@@ -153,12 +152,12 @@ void HttpClient::Get(const std::string& inUrl, const std::map<std::string, std::
         mResponseOk = false;
         CloseSocket(*mSession);
         mResult = kResultStopped;
-        CLOG(kWeb, LogLevels::Warning, "Request to " << RedactUserInfo(inUrl) << " stopped");
+        CLOG(LogChannels::kWeb, LogLevels::Warning, "Request to " << RedactUserInfo(inUrl) << " stopped");
     } catch (const std::exception& e) {
         mResponseStream = nullptr;
         mResponseOk = false;
         FailConnection();
-        CLOG(kWeb, LogLevels::Error, "Error connecting to " << RedactUserInfo(inUrl) << ": " << DescribeException(e));
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Error connecting to " << RedactUserInfo(inUrl) << ": " << DescribeException(e));
         ReportProxyRefusal(e);
     }
 }
@@ -168,7 +167,7 @@ void HttpClient::ReportProxyRefusal(const std::exception& inError) const
     if (dynamic_cast<const ProxyAuthenticationRequired*>(&inError) == nullptr || !mProxy.proxy) {
         return;
     }
-    CLOG(kWeb, LogLevels::Error, "Proxy " << mProxy.proxy->Address() << " refused the request: "
+    CLOG(LogChannels::kWeb, LogLevels::Error, "Proxy " << mProxy.proxy->Address() << " refused the request: "
                                           << (mProxy.proxy->user.empty() ? "it wants credentials and the proxy URL has none"
                                                                          : "it does not accept the credentials of the proxy URL"));
 }
@@ -212,7 +211,7 @@ void HttpClient::SendRequest(const std::string& inTarget, const std::string& inU
             ::Poco::URI::decode(inUserInfo.substr(colon + 1), password);
         }
         ::Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
-        CLOG(kWeb, LogLevels::Debug, "Authenticate with " << user);
+        CLOG(LogChannels::kWeb, LogLevels::Debug, "Authenticate with " << user);
     }
     for (const auto& [name, value] : inHeaders) {
         request.set(name, value);
@@ -250,7 +249,7 @@ std::string HttpClient::ResponseDump() const
 
 void HttpClient::JudgeResponseHead(const std::string& inTarget)
 {
-    CLOG(kWeb, LogLevels::Debug, "Response Header: " << RedactUrlsInText(ResponseDump()));
+    CLOG(LogChannels::kWeb, LogLevels::Debug, "Response Header: " << RedactUrlsInText(ResponseDump()));
     const int status = mResponse.getStatus();
     if (status == ::Poco::Net::HTTPResponse::HTTP_PROXY_AUTHENTICATION_REQUIRED && mProxy.proxy) {
         throw ProxyAuthenticationRequired("407 " + mResponse.getReason());
@@ -258,7 +257,7 @@ void HttpClient::JudgeResponseHead(const std::string& inTarget)
     mResponseOk = IsAccepted(status);
     if (mResponseOk && status != ::Poco::Net::HTTPResponse::HTTP_PARTIAL_CONTENT && mStartPosition >= 1) {
         // The server ignored the Range: the body is the whole resource.
-        CLOG(kWeb, LogLevels::Warning, "Range ignored in response of request " << inTarget);
+        CLOG(LogChannels::kWeb, LogLevels::Warning, "Range ignored in response of request " << inTarget);
         mStartPosition = 0;
         mPosition = 0;
     }
@@ -283,7 +282,7 @@ void HttpClient::ReadContentLength(const std::string& inTarget)
     const std::string length = mResponse.get(::Poco::Net::HTTPMessage::CONTENT_LENGTH, "");
     if (length.empty()) {
         mContentLength = -1;
-        CLOG(kWeb, LogLevels::Warning, "ContentLength not found in response of request " << inTarget);
+        CLOG(LogChannels::kWeb, LogLevels::Warning, "ContentLength not found in response of request " << inTarget);
         return;
     }
     const std::optional<std::int64_t> parsed = ParseContentLength(length, mStartPosition);
@@ -300,7 +299,7 @@ void HttpClient::JudgePartialContent()
     const std::string range = mResponse.get("Content-Range", "");
     const std::optional<ContentRange> parsed = ParseContentRange(range);
     if (!parsed || parsed->first != std::max<std::int64_t>(0, mStartPosition)) {
-        CLOG(kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
         mResponseOk = false;
     }
 }
@@ -316,7 +315,7 @@ void HttpClient::JudgeRangeNotSatisfiable()
     ::Poco::UInt64 total = 0;
     if (!::Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total) ||
         total > static_cast<::Poco::UInt64>(INT64_MAX)) {
-        CLOG(kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Bad response header: Content-Range: " << range);
         mResult = kResultRefused;
         return;
     }
@@ -341,7 +340,7 @@ void HttpClient::DrainRefusedResponse(const std::string& inTarget)
     if (mResult != kResultStopped) {
         mResult = kResultRefused;
     }
-    CLOG(kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << RedactUrlsInText(sink.Text()));
+    CLOG(LogChannels::kWeb, LogLevels::Error, "Request " << inTarget << " failed,\n  response:\n" << RedactUrlsInText(sink.Text()));
 }
 
 void HttpClient::ReadContentDisposition()
@@ -380,7 +379,7 @@ void HttpClient::FailConnection()
 bool HttpClient::HasBytesToRead()
 {
     if (mResponseStream == nullptr) {
-        CLOG(kDownload, LogLevels::Error, "HttpClient::HasBytesToRead no input stream");
+        CLOG(LogChannels::kDownload, LogLevels::Error, "HttpClient::HasBytesToRead no input stream");
         return false;
     }
     if (StopAsked(mStopCheck)) {
@@ -392,14 +391,14 @@ bool HttpClient::HasBytesToRead()
         mResponseStream = nullptr;
         CloseSocket(*mSession);
         mResult = kResultStopped;
-        CLOG(kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Stopped"
+        CLOG(LogChannels::kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Stopped"
                                                 << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength) << CLOG_VAR(mPosition));
         return false;
     }
     const bool complete =
         mContentLength != -1 ? mNbBytes >= mContentLength : !mBodyFailed && ReachedCleanEnd(*mResponseStream);
     if (complete) {
-        CLOG(kDownload, LogLevels::Info, "HttpClient::HasBytesToRead: Complete"
+        CLOG(LogChannels::kDownload, LogLevels::Info, "HttpClient::HasBytesToRead: Complete"
                                              << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength)
                                              << CLOG_VAR(mPosition) << CLOG_VAR(mStartPosition));
         mResult = kResultComplete;
@@ -413,7 +412,7 @@ bool HttpClient::HasBytesToRead()
     CloseSocket(*mSession);
     const bool allArrived = mContentLength == -1 || mPosition >= mStartPosition + mContentLength;
     mResult = allArrived ? kResultRefused : kResultInterrupted;
-    CLOG(kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Error"
+    CLOG(LogChannels::kDownload, LogLevels::Warning, "HttpClient::HasBytesToRead: Error"
                                             << CLOG_VAR(mNbBytes) << CLOG_VAR(mContentLength) << CLOG_VAR(mPosition)
                                             << CLOG_VAR(mStartPosition) << CLOG_VAR(mResult));
     return false;

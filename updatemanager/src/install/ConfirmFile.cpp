@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/ConfirmFile.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/FileStreams.h"
 #include "common/ReadJson.h"
 #include "common/RetriedFileCalls.h"
@@ -21,7 +22,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "update_manager";
 
 // False when the file cannot be opened, written or flushed (a full disk shows
 // at the flush, which the writer reports by throwing).
@@ -69,15 +69,15 @@ bool WriteConfirmFile(const Installer& inInstaller, const std::string& inChecksu
     const fs::path temporary(confirm.native() + fs::path(".tmp").native());
     boost::system::error_code error;
     if (WriteJsonFile(temporary, tree)) {
-        error = RenameFile(kChannel, temporary, confirm);
+        error = RenameFile(LogChannels::kUpdateManager, temporary, confirm);
         if (!error) {
             return true;
         }
     }
-    CLOG(kChannel, LogLevels::Error, "Failed to write confirm file " << confirm.string()
+    CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Failed to write confirm file " << confirm.string()
                                          << "(" << (error ? error.message() : "cannot write") << ")");
-    RemoveFile(kChannel, temporary);
-    RemoveFile(kChannel, confirm);
+    RemoveFile(LogChannels::kUpdateManager, temporary);
+    RemoveFile(LogChannels::kUpdateManager, confirm);
     return false;
 }
 
@@ -87,14 +87,14 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
     std::int64_t stored = 0;
     std::ifstream in = OpenInputFile(inConfirmPath);
     if (!in.is_open()) {
-        CLOG(kChannel, LogLevels::Error, "Error reading confirm file " << inConfirmPath.string());
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Error reading confirm file " << inConfirmPath.string());
     } else {
         try {
             pt::ptree tree;
             ReadJson(in, tree);
             stored = tree.get<std::int64_t>("size", 0);
         } catch (const pt::json_parser_error& inError) {
-            CLOG(kChannel, LogLevels::Error,
+            CLOG(LogChannels::kUpdateManager, LogLevels::Error,
                  "Error reading confirm file " << inConfirmPath.string() << "(" << inError.what() << ")");
         }
     }
@@ -103,9 +103,9 @@ bool CheckConfirmFile(const fs::path& inFilePath, const fs::path& inConfirmPath)
         return true;
     }
     try {
-        RemoveFileOrThrow(kChannel, inConfirmPath);
+        RemoveFileOrThrow(LogChannels::kUpdateManager, inConfirmPath);
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              "Failed to remove " << inConfirmPath.string() << "(" << inError.what() << ")");
     }
     return false;

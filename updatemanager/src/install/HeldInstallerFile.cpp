@@ -1,5 +1,7 @@
 #include "updatemanager/src/install/HeldInstallerFile.h"
 
+#include "common/LogChannels.h"
+
 #include "common/TransientRetry.h"
 #include "platform/SystemError.h"
 #include "updatemanager/src/download/Md5Digest.h"
@@ -12,7 +14,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 constexpr std::size_t kChunk = 1024 * 1024;
 
 // Both digests empty when the file cannot be read to its end.
@@ -52,7 +53,7 @@ HeldInstallerFile::HeldInstallerFile(const boost::filesystem::path& inPath, std:
 
 int HeldInstallerFile::Hold()
 {
-    TransientRetry retry(kChannel, "open of " + mPath.string());
+    TransientRetry retry(LogChannels::kInstall, "open of " + mPath.string());
     int error = 0;
     do {
         error = mFile.Open(mPath.string());

@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/InstallThread.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "platform/ThreadName.h"
 #include "updatemanager/src/install/Installer.h"
 
@@ -10,7 +11,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 constexpr std::chrono::milliseconds kIdleSleep{500};
 
 } // namespace
@@ -47,7 +47,7 @@ bool InstallThread::Push(Installer* inInstaller)
     ++sHeld; // before the worker can take it
     if (!mCommands.Push(inInstaller)) {
         --sHeld;
-        CLOG(kChannel, LogLevels::Error, "Installer command for " << inInstaller->mInstallerPath.string()
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Installer command for " << inInstaller->mInstallerPath.string()
                                              << " failed to be pushed in the queue.");
         return false;
     }
@@ -63,7 +63,7 @@ Installer* InstallThread::PopFinished()
 void InstallThread::WorkerLoop()
 {
     Platform::NameCurrentThread("install");
-    CLOG(kChannel, LogLevels::Info, "Start install thread");
+    CLOG(LogChannels::kInstall, LogLevels::Info, "Start install thread");
     while (!mStop) {
         Installer* installer = nullptr;
         if (!mCommands.Pop(installer)) {
@@ -77,7 +77,7 @@ void InstallThread::WorkerLoop()
         mFinished.Push(installer);
         --sHeld;
     }
-    CLOG(kChannel, LogLevels::Info, "Stop install thread");
+    CLOG(LogChannels::kInstall, LogLevels::Info, "Stop install thread");
 }
 
 void InstallThread::RunCommand(Installer& ioInstaller)

@@ -2,6 +2,7 @@
 
 #include "common/CLog.h"
 #include "updatemanager/src/download/HttpText.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/product/LocalProductInfo.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 bool EndsWithZip(const std::string& inUrl)
 {
@@ -103,20 +103,20 @@ bool Installer::IsPatchInstall() const
     const bool allPending = ComponentsArePending();
     const auto hasEmptyUrl = [](const InstallerComponent& inComponent) { return inComponent.url.empty(); };
     if (std::any_of(mInstallComponents.begin(), mInstallComponents.end(), hasEmptyUrl)) {
-        CLOG(kChannel, LogLevels::Error, "Some of the components have empty download URL");
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Some of the components have empty download URL");
         return false;
     }
     if (mInstallComponents.empty()) {
         return false;
     }
     if (EndsWithZip(mInstallerUrl)) {
-        CLOG(kChannel, LogLevels::Notice, "Force patch install for zip " << RedactUserInfo(mInstallerUrl));
+        CLOG(LogChannels::kInstall, LogLevels::Notice, "Force patch install for zip " << RedactUserInfo(mInstallerUrl));
         return true;
     }
     const auto isForced = [](const InstallerComponent& inComponent) { return inComponent.hash == "force"; };
     if (std::any_of(mInstallComponents.begin(), mInstallComponents.end(), isForced)) {
         if (mSilent) {
-            CLOG(kChannel, LogLevels::Notice, "Force patch install in silent mode for product " << mKey.sku);
+            CLOG(LogChannels::kInstall, LogLevels::Notice, "Force patch install in silent mode for product " << mKey.sku);
             return true;
         }
         return false;

@@ -2,6 +2,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/RetriedFileCalls.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallerProcess.h"
@@ -18,7 +19,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 // The path in double quotes, a double quote or ampersand inside escaped by an ampersand.
 std::string QuotedForLog(const std::string& inPath)
@@ -51,13 +51,13 @@ private:
 void Installer::RunInstall()
 {
     const std::string path = mInstallerPath.string();
-    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Run " << path << " " << mArguments);
     mInstallProgress = -1.0;
     const BusyScope busy(mBusy);
     try {
         InstallMainFile();
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << inError.what());
         mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
         mProductStatus = ProductStatus::InstallError;
     }
@@ -67,7 +67,7 @@ void Installer::InstallMainFile()
 {
     const std::string path = mInstallerPath.string();
     if (!fs::exists(mInstallerPath)) {
-        CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+        CLOG(LogChannels::kInstall, LogLevels::Error, QuotedForLog(path) << " does not exist");
         mErrorText = "Installer file does not exist on disk:\n" + path + "\n";
         mProductStatus = ProductStatus::InstallError;
         return;
@@ -81,7 +81,7 @@ void Installer::InstallMainFile()
             mProductStatus = ProductStatus::InstallComplete;
         } else {
             mProductStatus = ProductStatus::Error;
-            CLOG(kChannel, LogLevels::Error, "Unzip failed of installer " << path);
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Unzip failed of installer " << path);
             mErrorText = "Unzip failed " + path + "\n";
         }
         return;
@@ -95,7 +95,7 @@ void Installer::InstallMainFile()
         RefusedAfterCheck(file);
         return;
     }
-    CLOG(kChannel, LogLevels::Error, "Install failed for installer " << path);
+    CLOG(LogChannels::kInstall, LogLevels::Error, "Install failed for installer " << path);
     mErrorText += "\nInstall failed " + path + "\n";
     mProductStatus = ProductStatus::InstallError;
 }
@@ -107,14 +107,14 @@ ProgramRun Installer::RunWithInteractiveRetry(HeldInstallerFile& ioFile, bool in
     const std::string path = ioFile.Path().string();
     const ProgramRun first = RunInstaller(*this, ioFile, inFirstSilent);
     if (first == ProgramRun::Succeeded) {
-        CLOG(kChannel, LogLevels::Notice, "Install ok for installer " << path);
+        CLOG(LogChannels::kInstall, LogLevels::Notice, "Install ok for installer " << path);
     }
     if (first != ProgramRun::Failed || !mSilent) {
         return first;
     }
     const ProgramRun second = RunInstaller(*this, ioFile, false);
     if (second == ProgramRun::Succeeded) {
-        CLOG(kChannel, LogLevels::Notice,
+        CLOG(LogChannels::kInstall, LogLevels::Notice,
              "Install firstly failed with silent install then succeed for installer " << path);
     }
     return second;
@@ -127,7 +127,7 @@ ProgramRun Installer::RunWithInteractiveRetry(HeldInstallerFile& ioFile, bool in
 bool Installer::RefusedAfterCheck(HeldInstallerFile& ioFile)
 {
     const std::string path = ioFile.Path().string();
-    CLOG(kChannel, LogLevels::Error, "Invalid checksum of installer " << path);
+    CLOG(LogChannels::kInstall, LogLevels::Error, "Invalid checksum of installer " << path);
     mErrorText = "Checksum failed " + path + "\n";
     if (ioFile.LastCheck() != FileCheck::NotTheVerifiedFile) {
         return false;
@@ -141,8 +141,8 @@ bool Installer::RefusedAfterCheck(HeldInstallerFile& ioFile)
 // with its confirm file, and the download counts as failed.
 void Installer::RefuseDownload(const fs::path& inPath)
 {
-    RemoveFile(kChannel, inPath);
-    RemoveFile(kChannel, ConfirmPath(inPath));
+    RemoveFile(LogChannels::kInstall, inPath);
+    RemoveFile(LogChannels::kInstall, ConfirmPath(inPath));
     mProductStatus = ProductStatus::DownloadError;
 }
 
@@ -167,7 +167,7 @@ void Installer::RunPatchInstall(const std::string& inComponentKind)
             return;
         }
         if (outcome == ComponentOutcome::Failure) {
-            CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << QuotedForLog(component.path.string()));
             mProductStatus = ProductStatus::InstallError;
             return;
         }
@@ -182,10 +182,10 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
         return ComponentOutcome::Success;
     }
     const std::string path = ioComponent.path.string();
-    CLOG(kChannel, LogLevels::Notice, "Run " << path << " " << mArguments);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Run " << path << " " << mArguments);
     try {
         if (!fs::exists(ioComponent.path)) {
-            CLOG(kChannel, LogLevels::Error, QuotedForLog(path) << " does not exist");
+            CLOG(LogChannels::kInstall, LogLevels::Error, QuotedForLog(path) << " does not exist");
             mErrorText = "File not existing " + path + "\n";
             mProductStatus = ProductStatus::InstallError;
             return ComponentOutcome::Failure;
@@ -199,7 +199,7 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             if (!Unzip(ioComponent.path)) {
                 ioComponent.status = ProductStatus::Error;
                 mProductStatus = ProductStatus::Error;
-                CLOG(kChannel, LogLevels::Error, "Unzip failed for installer " << path);
+                CLOG(LogChannels::kInstall, LogLevels::Error, "Unzip failed for installer " << path);
                 mErrorText = "Unzip failed " + path + "\n";
                 return ComponentOutcome::Failure;
             }
@@ -209,11 +209,11 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
             }
             mProductStatus = ProductStatus::InstallError;
             mErrorText += "\nInstall failed " + path + "\n";
-            CLOG(kChannel, LogLevels::Error, "Error during install of " << path);
+            CLOG(LogChannels::kInstall, LogLevels::Error, "Error during install of " << path);
             return ComponentOutcome::Failure;
         }
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, "Failed to run installer: " << inError.what());
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to run installer: " << inError.what());
         mErrorText = "Failed to run installer " + path + " " + inError.what() + "\n";
         mProductStatus = ProductStatus::InstallError;
         return ComponentOutcome::Failure;
@@ -241,7 +241,7 @@ bool Installer::Unzip(const fs::path& inZipPath)
     if (extractor.Extract(inZipPath)) {
         return true;
     }
-    CLOG(kChannel, LogLevels::Warning, "Unzip of " << inZipPath.string() << " stopped: " << extractor.Error());
+    CLOG(LogChannels::kInstall, LogLevels::Warning, "Unzip of " << inZipPath.string() << " stopped: " << extractor.Error());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/InstallerProcess.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/install/Installer.h"
 
 #include <string>
@@ -10,7 +11,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 bool StartsWithQuote(const std::string& inText)
 {
@@ -55,7 +55,7 @@ std::vector<std::string> CommandLine(const std::string& inPath, bool inSilent)
 std::vector<std::string> LoggedCommandLine(const char* inRole, const std::string& inPath, bool inSilent,
                                            const std::string& inExtraArgument)
 {
-    CLOG(kChannel, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << inPath);
+    CLOG(LogChannels::kInstall, LogLevels::Notice, "Open" << (inSilent ? " silent" : "") << inRole << inPath);
     std::vector<std::string> arguments = CommandLine(inPath, inSilent);
     if (!inExtraArgument.empty()) {
         arguments.push_back(inExtraArgument);

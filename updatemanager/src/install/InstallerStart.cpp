@@ -1,6 +1,7 @@
 #include "updatemanager/src/install/InstallerStart.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/TransientRetry.h"
 
 #include <optional>
@@ -9,7 +10,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "install";
 
 using Platform::StartFailure;
 using Platform::StartMode;
@@ -19,7 +19,7 @@ using Platform::StartOutcome;
 std::optional<StartOutcome> StartWhileHeld(const StartAttempt& inStart, const std::string& inPath,
                                            const StartCheck& inCheck, StartMode inMode)
 {
-    TransientRetry retry(kChannel, "start of " + inPath);
+    TransientRetry retry(LogChannels::kInstall, "start of " + inPath);
     StartOutcome outcome;
     do {
         if (inCheck && !inCheck()) {
@@ -28,7 +28,7 @@ std::optional<StartOutcome> StartWhileHeld(const StartAttempt& inStart, const st
         outcome = inStart(inMode);
     } while (retry.Again(outcome.failure == StartFailure::FileBusy, outcome.message));
     if (outcome.failure != StartFailure::None) {
-        CLOG(kChannel, LogLevels::Error, "Failed to start " << inPath << ": error " << outcome.systemCode << " ("
+        CLOG(LogChannels::kInstall, LogLevels::Error, "Failed to start " << inPath << ": error " << outcome.systemCode << " ("
                                                              << outcome.message << ")");
     }
     return outcome;
@@ -40,7 +40,7 @@ ProgramRun RunStartedProgram(const StartAttempt& inStart, const std::string& inP
 {
     std::optional<StartOutcome> outcome = StartWhileHeld(inStart, inPath, inCheck, StartMode::AsCaller);
     if (outcome && outcome->failure == StartFailure::ElevationRequired) {
-        CLOG(kChannel, LogLevels::Notice, "Start with elevation " << inPath);
+        CLOG(LogChannels::kInstall, LogLevels::Notice, "Start with elevation " << inPath);
         outcome = StartWhileHeld(inStart, inPath, inCheck, StartMode::Elevated);
     }
     if (!outcome) {

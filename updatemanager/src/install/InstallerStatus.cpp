@@ -3,6 +3,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/download/FileChecksum.h"
 #include "updatemanager/src/product/VersionNumber.h"
 
@@ -16,7 +17,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "update_manager";
 
 // Existence tests of one computation: after the first file-system error every
 // further test counts as finding nothing.
@@ -31,7 +31,7 @@ public:
         try {
             return fs::exists(inPath);
         } catch (const fs::filesystem_error& inError) {
-            CLOG(kChannel, LogLevels::Warning, "Failed to check file existence. (" << inError.what() << ")");
+            CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Failed to check file existence. (" << inError.what() << ")");
             mFailed = true;
             return false;
         }
@@ -61,7 +61,7 @@ void Installer::Init(const ProductKey& inKey, const std::string& inInstallerUrl,
 
 void Installer::ComputeStatus(const std::string& inInstalledVersion, const std::string& inLatestVersion)
 {
-    CLOG(kChannel, LogLevels::Info, "Installer computing status " << ProductStatusName(mProductStatus)
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Installer computing status " << ProductStatusName(mProductStatus)
                                         << " localVersion:" << inInstalledVersion
                                         << " latestVersion:" << inLatestVersion);
     const ProductStatus status = mProductStatus;
@@ -110,7 +110,7 @@ void Installer::ComputeDiskStatus()
             }
         }
     }
-    CLOG(kChannel, LogLevels::Info, "Download computing status " << ProductStatusName(mProductStatus)
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Download computing status " << ProductStatusName(mProductStatus)
                                         << " download_has_paused:" << (pausedFlag ? 1 : 0)
                                         << " download_has_complete:" << (completeFlag ? 1 : 0));
 }

@@ -2,6 +2,7 @@
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/HttpText.h"
 #include "updatemanager/src/install/ConfirmFile.h"
@@ -16,7 +17,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "update_manager";
 
 // The SHA-256 the server gave for the file at the URL; empty when none.
 std::string ExpectedSha256(const ProductDescription& inProduct, const std::string& inUrl)
@@ -42,7 +42,7 @@ bool AcceptsDownload(ProductStatus inStatus)
 
 void LogRefusedDownload(const LocalProductInfo& inInfo, ProductStatus inStatus)
 {
-    CLOG(kChannel, LogLevels::Warning, " Attempt to launch download for " << inInfo.name << " (" << inInfo.type << "/"
+    CLOG(LogChannels::kUpdateManager, LogLevels::Warning, " Attempt to launch download for " << inInfo.name << " (" << inInfo.type << "/"
                                            << inInfo.sku << ") but status is " << ProductStatusName(inStatus));
 }
 
@@ -56,7 +56,7 @@ bool PrepareDownloadFolder(const fs::path& inInstallerPath)
     }
     fs::create_directory(folder, error);
     if (error) {
-        CLOG(kChannel, LogLevels::Error, "Can't create download dir '" << folder.string() << "'.");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Can't create download dir '" << folder.string() << "'.");
         return false;
     }
     return true;
@@ -71,9 +71,9 @@ bool AcceptsDestination(Installer& ioInstaller, const fs::path& inPath, const st
         return true;
     }
     if (inUrl.empty()) {
-        CLOG(kChannel, LogLevels::Error, "Refused to download for " << inName << ": the server gave no download URL");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused to download for " << inName << ": the server gave no download URL");
     } else {
-        CLOG(kChannel, LogLevels::Error, "Refused to download " << RedactUserInfo(inUrl) << " for " << inName
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused to download " << RedactUserInfo(inUrl) << " for " << inName
                                              << ": its file name does not name a file in the download folder");
     }
     ioInstaller.SetStatus(ProductStatus::DownloadError);
@@ -112,8 +112,8 @@ bool PermalinkIs(const ResourceComponent& inComponent, const std::string& inText
 void RemoveQuietly(const fs::path& inPath)
 {
     if (!inPath.empty()) {
-        RemoveFile(kChannel, inPath);
-        RemoveFile(kChannel, ConfirmPath(inPath));
+        RemoveFile(LogChannels::kUpdateManager, inPath);
+        RemoveFile(LogChannels::kUpdateManager, ConfirmPath(inPath));
     }
 }
 
@@ -124,7 +124,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
 {
     const auto found = mProducts.find(inKey);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Error, "Could not find product info for " << inKey.sku << " while launching download");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Could not find product info for " << inKey.sku << " while launching download");
         return false;
     }
     ProductDescription& product = found->second;
@@ -165,7 +165,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& inKey, bool inRestart, cons
     if (requests.empty()) {
         return false;
     }
-    CLOG(kChannel, LogLevels::Info, " Launch download for " << info.name << " (" << info.type << "/" << info.sku << ")");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Launch download for " << info.name << " (" << info.type << "/" << info.sku << ")");
     if (patch) {
         product.mDownloader->StartComponentDownloads(requests);
     } else {
@@ -214,7 +214,7 @@ std::vector<DownloadRequest> UpdateManager::MakeComponentRequest(ProductDescript
     const std::string& name = ioProduct.mLocalInfo.name;
     const ResourceComponent* resource = FindResource(ioProduct, inByName ? NameIs : KindIs, inText);
     if (resource == nullptr) {
-        CLOG(kChannel, LogLevels::Error, "Component " << inText << " not found for product " << name);
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Component " << inText << " not found for product " << name);
         return {};
     }
     const std::vector<InstallerComponent>& components = ioProduct.mInstaller.mInstallComponents;
@@ -222,7 +222,7 @@ std::vector<DownloadRequest> UpdateManager::MakeComponentRequest(ProductDescript
         return inItem.url == resource->permalink;
     });
     if (component == components.end()) {
-        CLOG(kChannel, LogLevels::Error, "Component " << inText << " installer not found for product " << name);
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Component " << inText << " installer not found for product " << name);
         return {};
     }
     if (!AcceptsDestination(ioProduct.mInstaller, component->path, component->url, name)) {
@@ -253,7 +253,7 @@ std::vector<DownloadRequest> UpdateManager::MakePatchRequests(ProductDescription
         remaining -= start;
     }
     if (requests.empty()) {
-        CLOG(kChannel, LogLevels::Error, "Can't start downloading components for product "
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Can't start downloading components for product "
                                              << ioProduct.mLocalInfo.name << ": no components to install.'");
     }
     return requests;
@@ -263,11 +263,11 @@ bool UpdateManager::StopDownload(const ProductKey& inKey)
 {
     const auto found = mProducts.find(inKey);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Error, "Could not find product info for " << inKey.sku << " while stopping download");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Could not find product info for " << inKey.sku << " while stopping download");
         return false;
     }
     ProductDescription& product = found->second;
-    CLOG(kChannel, LogLevels::Info, "Stop download for " << product.mLocalInfo.name << " (" << product.mLocalInfo.sku
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Stop download for " << product.mLocalInfo.name << " (" << product.mLocalInfo.sku
                                                          << ")");
     if (product.Status() == ProductStatus::DownloadInterrupted) {
         product.mInstaller.SetStatus(ProductStatus::DownloadPaused);
@@ -278,18 +278,18 @@ bool UpdateManager::StopDownload(const ProductKey& inKey)
 
 bool UpdateManager::CancelDownload(const ProductKey& inKey)
 {
-    CLOG(kChannel, LogLevels::Info, "Cancel download for product " << inKey.sku);
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Cancel download for product " << inKey.sku);
     if (!StopDownload(inKey)) {
         return false;
     }
     const auto found = mProducts.find(inKey);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Error, "Could not cancel download for " << inKey.sku << ": product info not found");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Could not cancel download for " << inKey.sku << ": product info not found");
         return false;
     }
     ProductDescription& product = found->second;
     if (IsWithInstallThread(product.mInstaller)) {
-        CLOG(kChannel, LogLevels::Warning,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning,
              "Could not cancel download for " << inKey.sku << ": its installer is running");
         return false;
     }
@@ -311,8 +311,8 @@ bool UpdateManager::DeleteDownloadedFiles(ProductDescription& ioProduct)
         return true;
     }
     try {
-        RemoveFileOrThrow(kChannel, path);
-        RemoveFileOrThrow(kChannel, ConfirmPath(path));
+        RemoveFileOrThrow(LogChannels::kUpdateManager, path);
+        RemoveFileOrThrow(LogChannels::kUpdateManager, ConfirmPath(path));
     } catch (const fs::filesystem_error&) {
         return false;
     }
@@ -324,7 +324,7 @@ bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const 
 {
     const auto found = mProducts.find(inKey);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Warning, "Could not find product info for " << inKey.sku << " while launching install");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Could not find product info for " << inKey.sku << " while launching install");
         return false;
     }
     ProductDescription& product = found->second;
@@ -333,12 +333,12 @@ bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const 
     const ProductStatus status = installer.Status();
     const bool available = status == ProductStatus::InstallerAvailable || status == ProductStatus::InstallError;
     if (!available || IsWithInstallThread(installer)) {
-        CLOG(kChannel, LogLevels::Warning, "Attempt to launch installer for " << info.name << " (" << info.sku
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Attempt to launch installer for " << info.name << " (" << info.sku
                                                << ") but installer is not available.");
         return false;
     }
     // The text says "download"; it is kept as log readers know it.
-    CLOG(kChannel, LogLevels::Info, "Launch download for " << info.name << " (" << info.sku << ")");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Launch download for " << info.name << " (" << info.sku << ")");
     // An installer found complete on disk is installed as it was found, before the silent flag changes.
     installer.KeepInstallKind();
     installer.mSilent = inSilent;

@@ -1,6 +1,7 @@
 #include "updatemanager/src/manager/ResourcesClient.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ExceptionText.h"
 #include "common/ReadJson.h"
 #include "common/StlUtils.h"
@@ -17,15 +18,13 @@ namespace {
 
 using Tree = boost::property_tree::ptree;
 
-const char* const kChannel = "update_manager";
-const char* const kWeb = "web";
 
 bool SendRequest(HttpClient& ioClient, const std::string& inUrl, const HeaderMap& inHeaders)
 {
     try {
         ioClient.Get(inUrl, inHeaders);
     } catch (const std::exception& inError) {
-        CLOG(kWeb, LogLevels::Error,
+        CLOG(LogChannels::kWeb, LogLevels::Error,
              "Failed to get resources, invalid URL " << RedactUserInfo(inUrl) << ": " << DescribeException(inError));
         return false;
     }
@@ -39,7 +38,7 @@ bool ReadBody(HttpClient& ioClient, std::ostringstream& ioBody)
         ioClient.Read(ioBody);
         if (static_cast<std::size_t>(ioBody.tellp()) > kMaxJsonAnswerBytes) {
             ioClient.DropBody();
-            CLOG(kWeb, LogLevels::Error,
+            CLOG(LogChannels::kWeb, LogLevels::Error,
                  "Failed to get resources, response larger than " << kMaxJsonAnswerBytes << " bytes.");
             return false;
         }
@@ -54,11 +53,11 @@ bool ParseJson(const std::string& inBody, Tree& outTree)
         ReadJson(stream, outTree);
         return true;
     } catch (const boost::property_tree::json_parser_error& inError) {
-        CLOG(kWeb, LogLevels::Error, "Invalid json format Response: " << inError.what());
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Invalid json format Response: " << inError.what());
     } catch (const std::exception&) {
-        CLOG(kWeb, LogLevels::Error, "Fatal error reading json response.");
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Fatal error reading json response.");
     }
-    CLOG(kWeb, LogLevels::Debug, "Received:\n" << RedactUrlsInText(inBody));
+    CLOG(LogChannels::kWeb, LogLevels::Debug, "Received:\n" << RedactUrlsInText(inBody));
     return false;
 }
 
@@ -77,13 +76,13 @@ bool GetJson(HttpClient& ioClient, const std::string& inUrl, Tree& outTree, cons
     case HttpClient::kResultComplete:
         return ParseJson(body.str(), outTree);
     case HttpClient::kResultInterrupted:
-        CLOG(kWeb, LogLevels::Error, "Failed to get resources, connection interrupted.");
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Failed to get resources, connection interrupted.");
         return false;
     case HttpClient::kResultNoResponse:
-        CLOG(kWeb, LogLevels::Error, "Failed to get resources, connection failed.");
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Failed to get resources, connection failed.");
         return false;
     default:
-        CLOG(kWeb, LogLevels::Error, "Failed to get resources. Unknown error.");
+        CLOG(LogChannels::kWeb, LogLevels::Error, "Failed to get resources. Unknown error.");
         return false;
     }
 }
@@ -112,11 +111,11 @@ ResourcesOutcome ResourcesClient::RequestResources(const RequestGroups& inGroups
         if (GetJson(client, RequestUrl(type, skus), answer, mHeaders)) {
             ReadEntries(answer, type, ioProducts);
         } else if (client.mResult == HttpClient::kResultNoResponse) {
-            CLOG(kChannel, LogLevels::Error, " Could not connect to resources server.");
+            CLOG(LogChannels::kUpdateManager, LogLevels::Error, " Could not connect to resources server.");
             return ResourcesOutcome::NoConnection;
         } else {
             outcome = ResourcesOutcome::InvalidResponse;
-            CLOG(kChannel, LogLevels::Error, " Could not get product information for "
+            CLOG(LogChannels::kUpdateManager, LogLevels::Error, " Could not get product information for "
                                                  << stlutils::join(";", skus)
                                                  << ": invalid response (no response or invalid json format");
         }
@@ -147,7 +146,7 @@ void ResourcesClient::ReadEntry(const Tree& inEntry, const std::string& inType, 
         found = ioProducts.find(ProductKey{sku, inType});
     }
     if (found == ioProducts.end()) {
-        CLOG(kChannel, LogLevels::Error, "Server gave an unknown sku/product_id: " << CLOG_VAR(sku)
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Server gave an unknown sku/product_id: " << CLOG_VAR(sku)
                                                                                   << CLOG_VAR(product_id));
         return;
     }
@@ -167,7 +166,7 @@ void ResourcesClient::ReadEntry(const Tree& inEntry, const std::string& inType, 
         description.mManifest = std::move(verdict.manifest);
     }
     if (!description.AddResourceServerInfo(inEntry)) {
-        CLOG(kChannel, LogLevels::Warning, " Could not get product information for "
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, " Could not get product information for "
                                                << description.mLocalInfo.sku << ": invalid description data");
     }
 }

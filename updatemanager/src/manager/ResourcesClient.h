@@ -5,7 +5,7 @@
 #include "updatemanager/src/product/ProductKey.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstddef>
 #include <map>

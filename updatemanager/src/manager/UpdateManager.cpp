@@ -1,6 +1,7 @@
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/CTiming.h"
 #include "common/FileStreams.h"
 #include "common/Paths.h"
@@ -21,7 +22,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "update_manager";
 
 // The uninstaller chosen by the scan: the first one when the index is past the end.
 fs::path SelectedUninstaller(const LocalProductInfo& inInfo)
@@ -97,18 +97,18 @@ UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::str
     if (!definitionPath.empty()) {
         mDefinitionLoaded = mScanner.LoadDefinitionFile(definitionPath);
     }
-    CLOG(kChannel, LogLevels::Info, " Initialize UpdateManager");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Initialize UpdateManager");
     std::string downloads;
     if (GetKnownFolderPath(KnownFolder::Downloads, downloads)) {
         mDownloadFolder = fs::path(downloads);
     } else {
-        CLOG(kChannel, LogLevels::Error, "Downloads folder not found: nothing will be downloaded");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Downloads folder not found: nothing will be downloaded");
     }
 }
 
 UpdateManager::~UpdateManager()
 {
-    CLOG(kChannel, LogLevels::Info, " Terminate UpdateManager");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Terminate UpdateManager");
     // Joins the install thread, which may hold installers of our products;
     // the installs that ended meanwhile still record their floors.
     if (InstallThread::Created()) {
@@ -154,7 +154,7 @@ bool UpdateManager::RefreshProduct(const ProductKey& inKey)
 void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inInfos)
 {
     const CTiming timing("ProcessProductInfo", "timing", LogLevels::Info, true);
-    CLOG(kChannel, LogLevels::Info, " Getting descriptions for all products");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Getting descriptions for all products");
     RequestGroups groups;
     for (const LocalProductInfo& info : inInfos) {
         mProducts[ProductKey{info.sku, info.type}].mLocalInfo = info;
@@ -258,12 +258,12 @@ void UpdateManager::ReadComponentsInfo(ProductDescription& ioProduct) const
 
 void UpdateManager::LogProductsData() const
 {
-    if (!CLog::Instance().IsEnabled(kChannel, LogLevels::Debug)) {
+    if (!CLog::Instance().IsEnabled(LogChannels::kUpdateManager, LogLevels::Debug)) {
         return;
     }
-    CLOG(kChannel, LogLevels::Debug, "  Local computed data:");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Debug, "  Local computed data:");
     for (const auto& product : mProducts) {
-        CLOG(kChannel, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
+        CLOG(LogChannels::kUpdateManager, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
     }
 }
 
@@ -282,7 +282,7 @@ fs::path UpdateManager::GetDownloadPath(const std::string& inUrl, const std::str
     const std::string name = inSignedName.empty() ? LastUrlSegment(inUrl) : inSignedName;
     if (!IsPlainFileName(name)) {
         if (!inUrl.empty()) {
-            CLOG(kChannel, LogLevels::Error, "Refused download file name '" << RedactUserInfo(name) << "' of "
+            CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused download file name '" << RedactUserInfo(name) << "' of "
                                                  << RedactUserInfo(inUrl) << ": it must name a file in "
                                                  << mDownloadFolder.string());
         }
@@ -290,7 +290,7 @@ fs::path UpdateManager::GetDownloadPath(const std::string& inUrl, const std::str
     }
     // Without the folder a bare name would land in the working folder: refused as above.
     if (mDownloadFolder.empty()) {
-        CLOG(kChannel, LogLevels::Error, "Refused download of " << RedactUserInfo(inUrl) << ": no Downloads folder");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused download of " << RedactUserInfo(inUrl) << ": no Downloads folder");
         return {};
     }
     return mDownloadFolder / name;

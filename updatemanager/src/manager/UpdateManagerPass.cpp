@@ -2,6 +2,7 @@
 #include "updatemanager/src/manager/UpdateManager.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallThread.h"
 
@@ -11,7 +12,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "update_manager";
 
 std::string TextAt(const std::vector<std::string>& inTexts, std::size_t inIndex)
 {
@@ -39,7 +39,7 @@ void UpdateManager::UpdateProductStates()
         UpdateProductState(key, product, oldStatus);
         const ProductStatus newStatus = product.Status();
         if (newStatus != oldStatus) {
-            CLOG(kChannel, LogLevels::Info, "State for product " << key.sku << " (" << key.type << ") switch from "
+            CLOG(LogChannels::kUpdateManager, LogLevels::Info, "State for product " << key.sku << " (" << key.type << ") switch from "
                                                 << ProductStatusName(oldStatus) << " to "
                                                 << ProductStatusName(newStatus));
             Notify(ProductChangedEvent{key});
@@ -98,7 +98,7 @@ void UpdateManager::UpdateDownloadState(const ProductKey& inKey, ProductDescript
     case BackgroundDownloader::kComplete:
         // Without its confirm file a download is never trusted: it failed.
         if (!WriteConfirmFiles(ioProduct)) {
-            CLOG(kChannel, LogLevels::Error, "Download for " << inKey.sku << " failed: its confirm file could not "
+            CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Download for " << inKey.sku << " failed: its confirm file could not "
                                                  "be written");
             installer.SetStatus(ProductStatus::DownloadError);
             break;
@@ -182,11 +182,11 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
     const ProductKey key = ioInstaller.mKey;
     auto found = mProducts.find(key);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              " Could not find product information for " << key.sku << " to process completed installer");
         return false;
     }
-    CLOG(kChannel, LogLevels::Notice, (uninstall ? "Uninstallation of" : "Installation of ")
+    CLOG(LogChannels::kUpdateManager, LogLevels::Notice, (uninstall ? "Uninstallation of" : "Installation of ")
                                           << found->second.mLocalInfo.name
                                           << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
                                           << " complete with status " << ProductStatusName(outcome));
@@ -195,7 +195,7 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
     RefreshProduct(key);
     found = mProducts.find(key);
     if (found == mProducts.end()) {
-        CLOG(kChannel, LogLevels::Error, "Product '" << key.sku << "' disapeared after install.");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Product '" << key.sku << "' disapeared after install.");
         Notify(InstallFinishedEvent{key, false, uninstall});
         return true;
     }
@@ -203,7 +203,7 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
     const bool succeeded = uninstall ? status != ProductStatus::UpToDate
                                      : status == ProductStatus::UpToDate || installed;
     Notify(InstallFinishedEvent{key, succeeded, uninstall});
-    CLOG(kChannel, LogLevels::Notice, "Install of product '" << key.type << "/" << key.sku << "' "
+    CLOG(LogChannels::kUpdateManager, LogLevels::Notice, "Install of product '" << key.type << "/" << key.sku << "' "
                                           << (succeeded ? "succeeded" : "failed or was cancelled")
                                           << " with new status " << ProductStatusName(status));
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/property_tree/ptree.hpp>
+#include "common/PropertyTreeValue.h"
 
 #include <cstddef>
 #include <string>
@@ -26,7 +26,7 @@ struct LocalProductInfo {
     std::string unpackFolder;
     bool get_resources = true;
     bool macARM_patch_needed = false;
-    boost::property_tree::ptree properties;
+    PropertyTreeValue properties;
     std::string prefs_path;
 };
 

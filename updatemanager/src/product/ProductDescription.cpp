@@ -1,10 +1,12 @@
 #include "updatemanager/src/product/ProductDescription.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 #include "updatemanager/src/product/VersionNumber.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <iomanip>
 #include <sstream>
@@ -15,7 +17,6 @@ namespace {
 
 using Tree = boost::property_tree::ptree;
 
-const char* const kChannel = "description";
 const char* const kContext = "Corvane::UpdateManager::ProductDescription::AddResourceServerInfo";
 
 // Decimal digits only: a sign or a fraction is not a byte count.
@@ -121,7 +122,7 @@ bool ProductDescription::AddResourceServerInfo(const Tree& inEntry)
         ReadComponents(inEntry);
         return true;
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Parse error: " << inError.what());
+        CLOG(LogChannels::kDescription, LogLevels::Error, kContext << "Parse error: " << inError.what());
         return false;
     }
 }
@@ -157,11 +158,11 @@ std::string ProductDescription::WriteReleaseNotes(const Tree& inEntry) const
 
 bool ProductDescription::Is64BitOnly(const std::string& inLatestVersion) const
 {
-    const boost::optional<bool> only = mLocalInfo.properties.get_optional<bool>("64bit_only");
+    const boost::optional<bool> only = mLocalInfo.properties->get_optional<bool>("64bit_only");
     if (only && *only) {
         return true;
     }
-    const std::string first = mLocalInfo.properties.get<std::string>("first_64bit_only", "");
+    const std::string first = mLocalInfo.properties->get<std::string>("first_64bit_only", "");
     return !first.empty() && VersionNumber(inLatestVersion) >= VersionNumber(first);
 }
 

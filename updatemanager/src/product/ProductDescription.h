@@ -6,7 +6,7 @@
 #include "updatemanager/src/product/ResourceComponent.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -54,7 +54,7 @@ public:
     std::string mChecksum;
     std::string mSha256; // empty when the server gave none
     std::string mBuyUrl;
-    boost::property_tree::ptree mParams;
+    PropertyTreeValue mParams;
     std::vector<ResourceComponent> mComponents;
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;

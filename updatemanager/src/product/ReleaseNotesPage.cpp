@@ -1,6 +1,7 @@
 #include "updatemanager/src/product/ReleaseNotesPage.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
@@ -18,8 +19,7 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-const char* const kChannel = "description";
-const char* const kContext = "Corvane::UpdateManager::ProductDescription::AddResourceServerInfo";
+const char* const kPageContext = "Corvane::UpdateManager::ProductDescription::AddResourceServerInfo";
 
 const char* const kStyleBlock =
     "<style type=\"text/css\"> \nh1, h2, h3, ul, li,html,p{font-family:Arial, Helvetica, sans-serif; } \n"
@@ -60,12 +60,12 @@ std::string WriteReleaseNotesPage(const std::string& inPageName, const std::stri
 {
     std::string text;
     if (!PlainQuotes(inNotes, text)) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Release notes are not valid UTF-8; no page is written");
+        CLOG(LogChannels::kDescription, LogLevels::Error, kPageContext << "Release notes are not valid UTF-8; no page is written");
         return {};
     }
     const std::string dest_dir = Resources::Instance().GetResourcesFolder() + "temp";
     if (!IsPlainFileName(inPageName)) {
-        CLOG(kChannel, LogLevels::Error, kContext << "Refused release notes page name '" << inPageName << "'"
+        CLOG(LogChannels::kDescription, LogLevels::Error, kPageContext << "Refused release notes page name '" << inPageName << "'"
                                                   << CLOG_VAR(dest_dir));
         return {};
     }
@@ -82,7 +82,7 @@ std::string WriteReleaseNotesPage(const std::string& inPageName, const std::stri
         file << kStyleBlock << "\n\n" << text;
         return "file://" + fs::absolute(page).string();
     } catch (const fs::filesystem_error& inError) {
-        CLOG(kChannel, LogLevels::Error, kContext << inError.what() << CLOG_VAR(dest_dir));
+        CLOG(LogChannels::kDescription, LogLevels::Error, kPageContext << inError.what() << CLOG_VAR(dest_dir));
         return {};
     }
 }

@@ -1,11 +1,11 @@
 #include "updatemanager/src/scanner/FileVersionFinder.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConversion.h"
 #include "updatemanager/src/scanner/ExpandFolderPlaceholders.h"
 #include "updatemanager/src/scanner/FileVersionResource.h"
-#include "updatemanager/src/scanner/LogChannels.h"
 
 namespace Corvane::UpdateManager {
 
@@ -20,7 +20,7 @@ bool FileVersionFinder::FindVersion(std::string& ioVersion, bool& outExists)
     if (!outExists || !ReadFileVersionResource(mPath, ioVersion)) {
         return false;
     }
-    CLOG(kScannerChannel, LogLevels::Debug, "FileVersion: Found version " << ioVersion << " for item " << PathText());
+    CLOG(LogChannels::kUpdateManager, LogLevels::Debug, "FileVersion: Found version " << ioVersion << " for item " << PathText());
     return true;
 }
 

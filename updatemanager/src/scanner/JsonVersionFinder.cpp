@@ -1,9 +1,9 @@
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ReadJson.h"
 #include "platform/FileSystem.h"
-#include "updatemanager/src/scanner/LogChannels.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -25,13 +25,13 @@ bool JsonVersionFinder::FindVersion(std::string& ioVersion, bool& outExists)
         ReadJsonFile(path, tree);
         ioVersion = tree.get<std::string>("version");
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kScannerChannel, LogLevels::Warning, "Bad json syntax in file '" << path << "': " << inError.what());
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Bad json syntax in file '" << path << "': " << inError.what());
         return false;
     }
     if (ioVersion.empty()) {
         return false;
     }
-    CLOG(kScannerChannel, LogLevels::Debug, "JsonVersion: Found version " << ioVersion << " for item " << path);
+    CLOG(LogChannels::kUpdateManager, LogLevels::Debug, "JsonVersion: Found version " << ioVersion << " for item " << path);
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "updatemanager/src/scanner/RegKeyVersionFinder.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/TextConversion.h"
 #include "updatemanager/src/scanner/FileVersionResource.h"
-#include "updatemanager/src/scanner/LogChannels.h"
 
 #include <optional>
 
@@ -59,7 +59,7 @@ bool RegKeyVersionFinder::FindVersion(std::string& ioVersion, bool& outExists)
     if (!outExists || !ReadFileVersionResource(path, ioVersion)) {
         return false;
     }
-    CLOG(kScannerChannel, LogLevels::Debug,
+    CLOG(LogChannels::kUpdateManager, LogLevels::Debug,
          "RegKeyVersion: Found version " << ioVersion << " for item " << Platform::WideToNarrowText(mKeyText) << "/"
                                          << Platform::WideToNarrowText(mValueName));
     return true;
@@ -70,7 +70,7 @@ bool RegKeyVersionFinder::ReadFolder(std::wstring& outFolder) const
 {
     const std::optional<Platform::RegistryRoot> root = RootOf(mKeyText);
     if (!root) {
-        CLOG(kExternalChannel, LogLevels::Error,
+        CLOG(LogChannels::kExternal, LogLevels::Error,
              "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}\n"
              " The registrykey could not be resolved.");
         return false;

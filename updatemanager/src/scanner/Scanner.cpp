@@ -2,13 +2,13 @@
 
 #include "common/CException.h"
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/ReadJson.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConversion.h"
 #include "updatemanager/src/product/VersionNumber.h"
 #include "updatemanager/src/scanner/ExpandFolderPlaceholders.h"
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
-#include "updatemanager/src/scanner/LogChannels.h"
 #include "updatemanager/src/scanner/RegKeyVersionFinder.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -119,7 +119,7 @@ bool Scanner::LoadDefinitionFile(const std::wstring& inPath)
     const std::string path = Platform::WideToNarrowText(inPath);
     const Platform::PathState state = Platform::GetPathState(inPath);
     if (!inPath.empty() && state == Platform::PathState::Missing) {
-        CLOG(kScannerChannel, LogLevels::Warning, "Could not find scanner definition file: " << path);
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Could not find scanner definition file: " << path);
         return false;
     }
     if (state == Platform::PathState::Error) {
@@ -130,7 +130,7 @@ bool Scanner::LoadDefinitionFile(const std::wstring& inPath)
     try {
         ReadJsonFile(path, definition);
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kScannerChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              " Caught exception while parsing json file " << path << ": " << inError.what());
         return false;
     }
@@ -159,7 +159,7 @@ void Scanner::ReadDefinition(const Tree& inDefinition)
         }
         ReadEntries(inDefinition.get_child("scanner"));
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kScannerChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              "'scanner' node not found in scanner definition file: " << inError.what());
     }
     SortProducts();
@@ -174,12 +174,12 @@ const Scanner::Tree& Scanner::MacroOf(const Tree& inEntry) const
     const auto macro = mMacros.find(name);
     if (macro == mMacros.end()) {
         const std::string message = "Scanner definition file: Unknown macro " + name;
-        CLOG(kScannerChannel, LogLevels::Error, message);
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, message);
         // The exception text carries this throw's line number, which callers
         // know as 180: keep the throw on that line.
         THROW_CEXCEPTION(message);
     }
-    return macro->second;
+    return *macro->second;
 }
 
 void Scanner::ReadEntries(const Tree& inEntries)
@@ -188,7 +188,7 @@ void Scanner::ReadEntries(const Tree& inEntries)
         try {
             ReadEntry(entry);
         } catch (const boost::property_tree::ptree_error& inError) {
-            CLOG(kScannerChannel, LogLevels::Warning,
+            CLOG(LogChannels::kUpdateManager, LogLevels::Warning,
                  "Bad scanner definition for product '" << entry.get<std::string>("name", "")
                                                         << "': " << inError.what());
         } catch (...) {
@@ -248,7 +248,7 @@ void Scanner::AddRules(const Tree& inEntry, const Tree& inMacro, LocalProductInf
             }
         }
     }
-    CLOG(kScannerChannel, LogLevels::Info,
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info,
          set.Finders().size() << " scan rules to find (" << key.sku << "," << key.type << ")");
 }
 
@@ -263,10 +263,10 @@ void Scanner::AddRule(const std::string& inKind, const Tree& inArgument, const L
     } else if (inKind == "regkey" && ReadRegKeyArgument(inArgument, regKey)) {
         ioSet.Add(std::make_unique<RegKeyVersionFinder>(regKey[0], regKey[1], regKey[2]));
     } else if (inKind == "regkey") {
-        CLOG(kScannerChannel, LogLevels::Warning,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning,
              "Missing a string in RegkeyVersionFinder definition in json '" << inKind << "'");
     } else {
-        CLOG(kScannerChannel, LogLevels::Warning, "Could not add Unknown Rule '" << inKind << "'");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Could not add Unknown Rule '" << inKind << "'");
     }
 }
 
@@ -276,14 +276,14 @@ void Scanner::SortProducts()
     const auto duplicate = std::adjacent_find(mProducts.begin(), mProducts.end(),
         [](const LocalProductInfo& inLeft, const LocalProductInfo& inRight) { return KeyOf(inLeft) == KeyOf(inRight); });
     if (duplicate != mProducts.end()) {
-        CLOG(kScannerChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              "Duplicate product in scanner file! " << "sku: " << duplicate->sku << " type: " << duplicate->type);
     }
 }
 
 LocalProductInfo Scanner::ScanProduct(const ProductKey& inKey)
 {
-    CLOG(kScannerChannel, LogLevels::Info, "Searching for (" << inKey.sku << ", " << inKey.type << ")");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, "Searching for (" << inKey.sku << ", " << inKey.type << ")");
     LocalProductInfo probe;
     probe.sku = inKey.sku;
     probe.type = inKey.type;
@@ -296,7 +296,7 @@ LocalProductInfo Scanner::ScanProduct(const ProductKey& inKey)
     if (const auto set = mFinderSets.find(inKey); set != mFinderSets.end()) {
         set->second.FindVersion(listed->version, exists);
     }
-    CLOG(kScannerChannel, LogLevels::Info,
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info,
          "Searching for " << inKey.sku << ", Found " << listed->name << "/" << listed->version);
     SelectUninstaller(*listed);
     return *listed;
@@ -319,8 +319,8 @@ std::string ExpandProductPlaceholders(const std::string& inText, const LocalProd
             value = inRecord.sku;
         } else if (token == "type") {
             value = inRecord.type;
-        } else if (inRecord.properties.count(token) == 1) {
-            value = inRecord.properties.find(token)->second.data();
+        } else if (inRecord.properties->count(token) == 1) {
+            value = inRecord.properties->find(token)->second.data();
         }
         if (value) {
             text.replace(open, next - open, *value);

@@ -4,7 +4,7 @@
 #include "updatemanager/src/product/ProductKey.h"
 #include "updatemanager/src/scanner/VersionFinderSet.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <map>
 #include <string>
@@ -53,7 +53,7 @@ private:
     std::map<ProductKey, VersionFinderSet> mFinderSets;
     ProductKey mSelf;
     std::string mVersion;
-    std::map<std::string, Tree> mMacros;
+    std::map<std::string, PropertyTreeValue> mMacros;
 };
 
 // Replaces <name>, <sku>, <product_id>, <type> and <KEY> for a key of the

@@ -1,8 +1,8 @@
 #include "updatemanager/src/scanner/VersionFinderSet.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/scanner/LogChannels.h"
 
 namespace Corvane::UpdateManager {
 
@@ -26,7 +26,7 @@ bool VersionFinderSet::FindVersion(std::string& ioVersion, bool& outExists)
     if (!outExists) {
         ioVersion = kNotInstalled;
     }
-    CLOG(kScannerChannel, LogLevels::Debug, "VersionFinderSet: Didn't find any version number.");
+    CLOG(LogChannels::kUpdateManager, LogLevels::Debug, "VersionFinderSet: Didn't find any version number.");
     return false;
 }
 

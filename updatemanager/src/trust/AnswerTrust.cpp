@@ -1,6 +1,7 @@
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "updatemanager/src/trust/UtcTime.h"
 
 #include <utility>
@@ -8,8 +9,6 @@
 namespace Corvane::UpdateManager {
 
 namespace {
-
-const char* const kChannel = "update_manager";
 
 // The names the manifest's files are stored under: the installer's, then each component's.
 std::vector<std::string> FilesOf(const SignedManifest& inManifest)
@@ -58,7 +57,7 @@ AnswerVerdict AnswerTrust::Check(const std::string& inType, const std::string& i
 
 AnswerVerdict AnswerTrust::Refused(const std::string& inSku, AnswerVerdict ioVerdict, const TrustFloor& inFloor)
 {
-    CLOG(kChannel, LogLevels::Error, "Refused the answer for " << inSku << ": " << ioVerdict.refusal);
+    CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Refused the answer for " << inSku << ": " << ioVerdict.refusal);
     ioVerdict.manifest = SignedManifest();
     ioVerdict.unvouchedFiles = inFloor.files;
     return ioVerdict;

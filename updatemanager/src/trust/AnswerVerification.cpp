@@ -5,6 +5,8 @@
 #include "updatemanager/src/trust/EntryAgreement.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 namespace Corvane::UpdateManager {
 
 namespace {

@@ -5,7 +5,7 @@
 #include "updatemanager/src/trust/TrustedKeys.h"
 #include "updatemanager/src/trust/UtcTime.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "updatemanager/src/trust/Ed25519.h"
 
 #include "updatemanager/src/download/EvpDigest.h"
+#include "updatemanager/src/trust/OpenSslBytes.h"
 
 #include <openssl/evp.h>
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr std::size_t kKeyIdBytes = 8;
 
-const unsigned char* Bytes(const std::string& inText)
-{
-    return reinterpret_cast<const unsigned char*>(inText.data());
-}
-
 } // namespace
 
 bool VerifyEd25519(const std::string& inRawKey, const std::string& inMessage, const std::string& inSignature)
@@ -25,12 +21,12 @@ bool VerifyEd25519(const std::string& inRawKey, const std::string& inMessage, co
         return false;
     }
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(inRawKey), inRawKey.size()), &EVP_PKEY_free);
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, OpenSslBytes(inRawKey), inRawKey.size()), &EVP_PKEY_free);
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return false;
     }
-    return EVP_DigestVerify(context.get(), Bytes(inSignature), inSignature.size(), Bytes(inMessage),
+    return EVP_DigestVerify(context.get(), OpenSslBytes(inSignature), inSignature.size(), OpenSslBytes(inMessage),
                             inMessage.size())
            == 1;
 }

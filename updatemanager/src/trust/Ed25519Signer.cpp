@@ -1,6 +1,7 @@
 #include "updatemanager/src/trust/Ed25519Signer.h"
 
 #include "updatemanager/src/trust/Ed25519.h"
+#include "updatemanager/src/trust/OpenSslBytes.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -14,11 +15,6 @@ namespace Corvane::UpdateManager {
 namespace {
 
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
-
-const unsigned char* Bytes(const std::string& inText)
-{
-    return reinterpret_cast<const unsigned char*>(inText.data());
-}
 
 // Hands OpenSSL the passphrase given in inUser, or none: a missing
 // passphrase fails the read instead of prompting.
@@ -115,7 +111,7 @@ std::string Ed25519Signer::Sign(const std::string& inMessage) const
     std::size_t length = signature.size();
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, mKey.get()) != 1
         || EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                          Bytes(inMessage), inMessage.size())
+                          OpenSslBytes(inMessage), inMessage.size())
                != 1
         || length != kEd25519SignatureSize) {
         Fail("OpenSSL did not sign");

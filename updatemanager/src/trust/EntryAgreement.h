@@ -2,7 +2,7 @@
 
 #include "updatemanager/src/trust/SignedManifest.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "updatemanager/src/trust/Ed25519Signer.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <string>
 #include <vector>

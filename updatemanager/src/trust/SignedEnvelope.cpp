@@ -4,6 +4,8 @@
 #include "updatemanager/src/trust/Ed25519.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -27,7 +29,7 @@ struct Envelope {
 };
 
 // A string member given once; nothing when missing, repeated or not a value.
-std::optional<std::string> Text(const Tree& inObject, const std::string& inName)
+std::optional<std::string> OptionalText(const Tree& inObject, const std::string& inName)
 {
     if (inObject.count(inName) != 1) {
         return std::nullopt;
@@ -38,7 +40,7 @@ std::optional<std::string> Text(const Tree& inObject, const std::string& inName)
 
 std::optional<std::string> Base64Member(const Tree& inObject, const std::string& inName)
 {
-    const std::optional<std::string> text = Text(inObject, inName);
+    const std::optional<std::string> text = OptionalText(inObject, inName);
     std::string bytes;
     if (!text || !DecodeBase64Strict(*text, bytes)) {
         return std::nullopt;
@@ -48,7 +50,7 @@ std::optional<std::string> Base64Member(const Tree& inObject, const std::string&
 
 std::optional<Signature> ReadSignature(const Tree& inItem)
 {
-    const std::optional<std::string> keyid = Text(inItem, "keyid");
+    const std::optional<std::string> keyid = OptionalText(inItem, "keyid");
     const std::optional<std::string> bytes = Base64Member(inItem, "sig");
     if (!keyid || !bytes || bytes->size() != kEd25519SignatureSize) {
         return std::nullopt;

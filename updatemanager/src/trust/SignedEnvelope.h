@@ -2,7 +2,7 @@
 
 #include "updatemanager/src/trust/TrustedKeys.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <string>
 

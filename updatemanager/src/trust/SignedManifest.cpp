@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "common/ReadJson.h"
 
+#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <charconv>
@@ -41,7 +42,7 @@ const Tree& Member(const Tree& inObject, const std::string& inName)
     return inObject.find(inName)->second;
 }
 
-std::string Text(const Tree& inObject, const std::string& inName)
+std::string RequiredText(const Tree& inObject, const std::string& inName)
 {
     const Tree& member = Member(inObject, inName);
     if (!member.empty()) {
@@ -52,7 +53,7 @@ std::string Text(const Tree& inObject, const std::string& inName)
 
 std::string FileName(const Tree& inObject, const std::string& inName)
 {
-    std::string name = Text(inObject, inName);
+    std::string name = RequiredText(inObject, inName);
     if (!IsPlainFileName(name)) {
         throw BadMember("\"" + inName + "\" is not a plain file name");
     }
@@ -61,7 +62,7 @@ std::string FileName(const Tree& inObject, const std::string& inName)
 
 std::uint64_t Size(const Tree& inObject)
 {
-    const std::string text = Text(inObject, "size");
+    const std::string text = RequiredText(inObject, "size");
     std::uint64_t size = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -72,7 +73,7 @@ std::uint64_t Size(const Tree& inObject)
 
 std::string Hex(const Tree& inObject, const std::string& inName, std::size_t inDigits)
 {
-    std::string hex = Text(inObject, inName);
+    std::string hex = RequiredText(inObject, inName);
     if (hex.size() != inDigits || hex.find_first_not_of("0123456789abcdef") != std::string::npos) {
         throw BadMember("\"" + inName + "\" is not " + std::to_string(inDigits) + " lower-case hex digits");
     }
@@ -82,7 +83,7 @@ std::string Hex(const Tree& inObject, const std::string& inName, std::size_t inD
 UtcSeconds Time(const Tree& inObject, const std::string& inName)
 {
     UtcSeconds time;
-    if (!ParseUtcTime(Text(inObject, inName), time)) {
+    if (!ParseUtcTime(RequiredText(inObject, inName), time)) {
         throw BadMember("\"" + inName + "\" is not an RFC 3339 UTC time");
     }
     return time;
@@ -98,16 +99,16 @@ ManifestFile ReadFile(const Tree& inObject, const std::string& inNameMember)
     return file;
 }
 
-ManifestComponent ReadComponent(const Tree& inObject)
+ManifestComponent ReadManifestComponent(const Tree& inObject)
 {
     if (!IsObject(inObject)) {
         throw BadMember("a component is not an object");
     }
     ManifestComponent component;
-    component.name = Text(inObject, "name");
-    component.kind = Text(inObject, "kind");
-    component.hash = Text(inObject, "hash");
-    component.version = Text(inObject, "version");
+    component.name = RequiredText(inObject, "name");
+    component.kind = RequiredText(inObject, "kind");
+    component.hash = RequiredText(inObject, "hash");
+    component.version = RequiredText(inObject, "version");
     component.file = ReadFile(inObject, "file");
     return component;
 }
@@ -120,7 +121,7 @@ std::vector<ManifestComponent> ReadComponents(const Tree& inManifest)
     }
     std::vector<ManifestComponent> components;
     for (const auto& item : list) {
-        components.push_back(ReadComponent(item.second));
+        components.push_back(ReadManifestComponent(item.second));
     }
     return components;
 }
@@ -128,12 +129,12 @@ std::vector<ManifestComponent> ReadComponents(const Tree& inManifest)
 SignedManifest ReadManifest(const Tree& inTree)
 {
     SignedManifest manifest;
-    manifest.type = Text(inTree, "type");
-    manifest.sku = Text(inTree, "sku");
-    manifest.product_id = Text(inTree, "product_id");
-    manifest.platform = Text(inTree, "platform");
-    manifest.version = Text(inTree, "version");
-    manifest.issued = Text(inTree, "issued");
+    manifest.type = RequiredText(inTree, "type");
+    manifest.sku = RequiredText(inTree, "sku");
+    manifest.product_id = RequiredText(inTree, "product_id");
+    manifest.platform = RequiredText(inTree, "platform");
+    manifest.version = RequiredText(inTree, "version");
+    manifest.issued = RequiredText(inTree, "issued");
     manifest.issuedTime = Time(inTree, "issued");
     manifest.expiresTime = Time(inTree, "expires");
     const Tree& installer = Member(inTree, "installer");
@@ -165,7 +166,7 @@ ManifestParse ParseManifest(const std::string& inPayload, SignedManifest& outMan
         if (!IsObject(tree)) {
             throw BadMember("not an object");
         }
-        if (Text(tree, "format") != "1") {
+        if (RequiredText(tree, "format") != "1") {
             return ManifestParse::OtherFormat;
         }
         outManifest = ReadManifest(tree);

@@ -1,6 +1,7 @@
 #include "updatemanager/src/trust/TrustStateStore.h"
 
 #include "common/CLog.h"
+#include "common/LogChannels.h"
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/ReadJson.h"
@@ -24,7 +25,6 @@ namespace {
 
 using Tree = boost::property_tree::ptree;
 
-const char* const kChannel = "update_manager";
 const char* const kIssued = "issued";
 const char* const kInstalledVersion = "installed_version";
 const char* const kFiles = "files";
@@ -118,19 +118,19 @@ fs::path TrustStateStore::FileOf(const TrustStateKey& inKey) const
 TrustFloor TrustStateStore::Load(const TrustStateKey& inKey) const
 {
     if (mFolder.empty()) {
-        CLOG(kChannel, LogLevels::Warning, "No folder for signed-answer state: no floor");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "No folder for signed-answer state: no floor");
         return {};
     }
     const fs::path file = FileOf(inKey);
     boost::system::error_code error;
     if (!fs::exists(file, error)) {
-        CLOG(kChannel, LogLevels::Notice, "No signed-answer state in " << file.string() << ": no floor");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Notice, "No signed-answer state in " << file.string() << ": no floor");
         return {};
     }
     try {
         return ReadFloor(file);
     } catch (const boost::property_tree::ptree_error& inError) {
-        CLOG(kChannel, LogLevels::Warning,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning,
              "Unreadable signed-answer state in " << file.string() << ": " << inError.what() << "; no floor");
         return {};
     }
@@ -139,7 +139,7 @@ TrustFloor TrustStateStore::Load(const TrustStateKey& inKey) const
 bool TrustStateStore::Save(const TrustStateKey& inKey, const TrustFloor& inFloor) const
 {
     if (mFolder.empty()) {
-        CLOG(kChannel, LogLevels::Error, "Cannot write signed-answer state: no folder for it");
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Cannot write signed-answer state: no folder for it");
         return false;
     }
     const fs::path file = FileOf(inKey);
@@ -148,14 +148,14 @@ bool TrustStateStore::Save(const TrustStateKey& inKey, const TrustFloor& inFloor
         fs::create_directories(mFolder);
         WriteFloor(temporary, inFloor);
         const boost::system::error_code error = RetryFileCall(
-            kChannel, "rename of " + temporary.string(),
+            LogChannels::kUpdateManager, "rename of " + temporary.string(),
             [&](boost::system::error_code& outError) { mRename(temporary, file, outError); });
         if (error) {
             throw fs::filesystem_error("boost::filesystem::rename", temporary, file, error);
         }
         return true;
     } catch (const std::exception& inError) {
-        CLOG(kChannel, LogLevels::Error,
+        CLOG(LogChannels::kUpdateManager, LogLevels::Error,
              "Cannot write signed-answer state " << file.string() << ": " << inError.what());
         boost::system::error_code ignored;
         fs::remove(temporary, ignored);

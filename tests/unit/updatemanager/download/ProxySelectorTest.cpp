@@ -24,7 +24,7 @@ ProxySelector SelectorOf(const Variables& inVariables)
 }
 
 // The address the choice goes through, "direct", or the refusal's error line.
-std::string Outcome(const ProxyChoice& inChoice)
+std::string SelectorOutcome(const ProxyChoice& inChoice)
 {
     if (inChoice.Refused()) {
         return RefusalText(inChoice);
@@ -32,7 +32,7 @@ std::string Outcome(const ProxyChoice& inChoice)
     return inChoice.proxy ? inChoice.proxy->Address() : "direct";
 }
 
-struct Case {
+struct SelectorCase {
     const char* what;
     Variables variables;
     const char* scheme;
@@ -44,7 +44,7 @@ struct Case {
 
 TEST(ProxySelector, FollowsCurlsEnvironmentRules)
 {
-    const std::vector<Case> cases = {
+    const std::vector<SelectorCase> cases = {
         {"nothing set", {}, "https", "h.example", "direct"},
         {"https_proxy for https", {{"https_proxy", "http://p:3128"}}, "https", "h.example", "p:3128"},
         {"https_proxy not for http", {{"https_proxy", "http://p:3128"}}, "http", "h.example", "direct"},
@@ -90,8 +90,8 @@ TEST(ProxySelector, FollowsCurlsEnvironmentRules)
         {"no_proxy IPv6 CIDR", {{"http_proxy", "p:1"}, {"no_proxy", "fd00::/8"}}, "http", "fd12::5", "direct"},
         {"no_proxy empty", {{"http_proxy", "p:1"}, {"no_proxy", ""}}, "http", "h", "p:1"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Outcome(SelectorOf(c.variables).Choose(c.scheme, c.host)), c.outcome) << c.what;
+    for (const SelectorCase& c : cases) {
+        EXPECT_EQ(SelectorOutcome(SelectorOf(c.variables).Choose(c.scheme, c.host)), c.outcome) << c.what;
     }
 }
 
@@ -109,7 +109,7 @@ TEST(ProxySelector, ProxyOfAnotherSchemeRefusesTheRequestFromEveryVariable)
         for (const Variable& v : variables) {
             const ProxyChoice choice = SelectorOf({{v.name, scheme + "://u:pw@p:1080"}}).Choose(v.requestScheme, "h");
             EXPECT_FALSE(choice.proxy) << v.name << " " << scheme;
-            EXPECT_EQ(Outcome(choice), "Unsupported proxy scheme for " + std::string(v.name) + ": " + scheme);
+            EXPECT_EQ(SelectorOutcome(choice), "Unsupported proxy scheme for " + std::string(v.name) + ": " + scheme);
         }
     }
 }
@@ -136,9 +136,9 @@ TEST(ProxySelector, ProcessEnvironmentIsReadWithExactCase)
     ::setenv("HTTP_PROXY", "http://ignored:1", 1);
     std::string value;
     EXPECT_FALSE(Corvane::Platform::GetEnvironmentValueExactCase("http_proxy", value));
-    EXPECT_EQ(Outcome(ProxySelector::ForThisProcess().Choose("http", "h")), "direct");
+    EXPECT_EQ(SelectorOutcome(ProxySelector::ForThisProcess().Choose("http", "h")), "direct");
     ::setenv("http_proxy", "http://used:2", 1);
-    EXPECT_EQ(Outcome(ProxySelector::ForThisProcess().Choose("http", "h")), "used:2");
+    EXPECT_EQ(SelectorOutcome(ProxySelector::ForThisProcess().Choose("http", "h")), "used:2");
     ::unsetenv("http_proxy");
     ::unsetenv("HTTP_PROXY");
 }

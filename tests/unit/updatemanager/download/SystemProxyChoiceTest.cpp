@@ -44,7 +44,7 @@ private:
     std::map<std::string, std::string> mAnswers;
 };
 
-std::string Outcome(const ProxyChoice& inChoice)
+std::string ChoiceOutcome(const ProxyChoice& inChoice)
 {
     if (inChoice.Refused()) {
         return RefusalText(inChoice);
@@ -70,7 +70,7 @@ SystemProxySettings Automatic(bool inDetect, const std::string& inScript, const 
 
 const std::string kUrl = "https://dl.example.com/a/b.zip?x=1";
 
-struct Case {
+struct ChoiceCase {
     const char* what;
     std::optional<SystemProxySettings> settings;
     std::map<std::string, std::string> answers;
@@ -84,7 +84,7 @@ struct Case {
 TEST(SystemProxyChoice, FollowsTheUsersInternetSettings)
 {
     const std::map<std::string, std::string> none;
-    const std::vector<Case> cases = {
+    const std::vector<ChoiceCase> cases = {
         {"no settings", std::nullopt, none, "https", "h", "direct"},
         {"nothing set", SystemProxySettings{}, none, "https", "h", "direct"},
         {"one proxy for all", Fixed("p:8080"), none, "https", "h", "p:8080"},
@@ -132,9 +132,9 @@ TEST(SystemProxyChoice, FollowsTheUsersInternetSettings)
         {"detection", Automatic(true, ""), {{kUrl, "PROXY d:7"}}, "https", "dl.example.com", "d:7"},
         {"failed detection, fixed", Automatic(true, "", "f:9"), none, "https", "dl.example.com", "f:9"},
     };
-    for (const Case& c : cases) {
+    for (const ChoiceCase& c : cases) {
         const FakeSystemProxySource source(c.settings, c.answers);
-        EXPECT_EQ(Outcome(ChooseSystemProxy(source, c.scheme, c.host, kUrl)), c.outcome) << c.what;
+        EXPECT_EQ(ChoiceOutcome(ChooseSystemProxy(source, c.scheme, c.host, kUrl)), c.outcome) << c.what;
     }
 }
 
@@ -160,13 +160,13 @@ TEST(SystemProxyChoice, EnvironmentVariablesWinOverTheSystemSettings)
             },
             &system);
     };
-    EXPECT_EQ(Outcome(selector({}).Choose("https", "h")), "sys:1");
-    EXPECT_EQ(Outcome(selector({{"https_proxy", ""}}).Choose("https", "h")), "sys:1") << "empty counts as unset";
-    EXPECT_EQ(Outcome(selector({{"HTTP_PROXY", "e:2"}}).Choose("http", "h")), "sys:1") << "a variable the rules ignore";
-    EXPECT_EQ(Outcome(selector({{"https_proxy", "e:2"}}).Choose("https", "h")), "e:2");
-    EXPECT_EQ(Outcome(selector({{"http_proxy", "e:2"}}).Choose("https", "h")), "direct")
+    EXPECT_EQ(ChoiceOutcome(selector({}).Choose("https", "h")), "sys:1");
+    EXPECT_EQ(ChoiceOutcome(selector({{"https_proxy", ""}}).Choose("https", "h")), "sys:1") << "empty counts as unset";
+    EXPECT_EQ(ChoiceOutcome(selector({{"HTTP_PROXY", "e:2"}}).Choose("http", "h")), "sys:1") << "a variable the rules ignore";
+    EXPECT_EQ(ChoiceOutcome(selector({{"https_proxy", "e:2"}}).Choose("https", "h")), "e:2");
+    EXPECT_EQ(ChoiceOutcome(selector({{"http_proxy", "e:2"}}).Choose("https", "h")), "direct")
         << "a proxy variable for another scheme still means the environment's rules";
-    EXPECT_EQ(Outcome(selector({{"no_proxy", "other"}}).Choose("https", "h")), "direct");
+    EXPECT_EQ(ChoiceOutcome(selector({{"no_proxy", "other"}}).Choose("https", "h")), "direct");
 }
 
 TEST(SystemProxyChoice, BypassAndListEdges)

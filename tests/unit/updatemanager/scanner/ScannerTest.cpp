@@ -11,6 +11,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/LogCapture.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace Corvane::UpdateManager;
@@ -145,10 +147,10 @@ TEST_F(ScannerTest, EntryMembersWinOverTheMacro)
     EXPECT_FALSE(overrides.get_resources) << "not a boolean: the macro's value";
     EXPECT_FALSE(overrides.macARM_patch_needed);
     EXPECT_EQ(overrides.prefs_path, "");
-    EXPECT_EQ(overrides.properties.get<std::string>("a"), "macro a");
-    EXPECT_EQ(overrides.properties.get<std::string>("b"), "entry b");
-    EXPECT_EQ(overrides.properties.get<std::string>("c"), "entry c");
-    EXPECT_EQ(overrides.properties.size(), 3u);
+    EXPECT_EQ(overrides.properties->get<std::string>("a"), "macro a");
+    EXPECT_EQ(overrides.properties->get<std::string>("b"), "entry b");
+    EXPECT_EQ(overrides.properties->get<std::string>("c"), "entry c");
+    EXPECT_EQ(overrides.properties->size(), 3u);
     ASSERT_EQ(Set("Overrides").Finders().size(), 1u) << "\"rules\": [] drops the macro's general rules";
     EXPECT_EQ(dynamic_cast<const FileVersionFinder&>(*Set("Overrides").Finders()[0]).Path(), NarrowToWide(PathOf("w.exe")));
 
@@ -192,9 +194,9 @@ TEST_F(ScannerTest, PropertyKeyGivenTwiceKeepsOnePair)
         "scanner": [{"sku": "P", "name": "P", "macro": "Base", "prefs_path": "<a>/<b>/<dup>",
                      "properties": {"a": "entry 1", "b": "b1", "a": "entry 2", "b": "b2"}}]})"));
     const LocalProductInfo& product = Product("P");
-    EXPECT_EQ(product.properties.count("a"), 1u);
-    EXPECT_EQ(product.properties.count("b"), 1u);
-    EXPECT_EQ(product.properties.size(), 4u);
+    EXPECT_EQ(product.properties->count("a"), 1u);
+    EXPECT_EQ(product.properties->count("b"), 1u);
+    EXPECT_EQ(product.properties->size(), 4u);
     EXPECT_EQ(product.prefs_path, "entry 2/b2/<dup>") << "a key held twice stays as written";
 }
 
@@ -203,7 +205,7 @@ TEST(ExpandProductPlaceholders, InsertedTextIsNotExpandedAgain)
     LocalProductInfo record;
     record.name = "<sku>";
     record.sku = "S";
-    record.properties.put("p", "<name>");
+    record.properties->put("p", "<name>");
     EXPECT_EQ(ExpandProductPlaceholders("<name>/<p>/<sku", record), "<sku>/<name>/<sku");
     EXPECT_EQ(ExpandProductPlaceholders("<<name>>", record), "<<name>>");
 }

@@ -2,6 +2,8 @@
 #include "updatemanager/src/trust/Base64.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>

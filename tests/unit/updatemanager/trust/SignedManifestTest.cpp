@@ -1,6 +1,8 @@
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>

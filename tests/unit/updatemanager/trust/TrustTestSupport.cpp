@@ -63,6 +63,12 @@ Tree Object(std::initializer_list<std::pair<const char*, std::string>> inMembers
 
 TestSigningKey::TestSigningKey() : mKey(Owned(Generated())) {}
 
+const TestSigningKey& MakerKey()
+{
+    static const TestSigningKey key;
+    return key;
+}
+
 TestSigningKey::TestSigningKey(const std::string& inRawSecret)
     : mKey(Owned(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, Bytes(inRawSecret), inRawSecret.size())))
 {

@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -24,6 +24,9 @@ public:
 private:
     std::shared_ptr<EVP_PKEY> mKey;
 };
+
+// The maker's key of a test program: one fresh key, made on first use.
+const TestSigningKey& MakerKey();
 
 // Bytes from hex digits.
 std::string FromHex(const std::string& inHex);
