@@ -25,6 +25,7 @@ target_link_libraries(test_main PUBLIC test_files)
 # fail, and under CI so does a test that skips itself; elsewhere that one
 # stays a skip. (Discovered tests count "[  SKIPPED ]" as a skip.)
 add_executable(gtest_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/GtestProbe.cpp)
+target_compile_options(gtest_probe PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(gtest_probe PRIVATE test_main)
 function(updater_add_skip_guard_check name filter ci passes)
   add_test(NAME skip_guard_${name} COMMAND gtest_probe --gtest_filter=${filter})
