@@ -71,13 +71,15 @@ UpdaterWindow::~UpdaterWindow()
 bool UpdaterWindow::EndUpdate()
 {
     Stop();
-    if (mEngine.End(std::chrono::milliseconds(kEngineEndWaitMs))) {
-        return true;
+    const bool ended = mEngine.End(std::chrono::milliseconds(kEngineEndWaitMs));
+    if (!ended) {
+        CLOG(LogChannels::kDownload, LogLevels::Warning,
+             "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
     }
-    CLOG(LogChannels::kDownload, LogLevels::Warning,
-         "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
+    // No request may have waited for it (an answer over HTTP): the process
+    // ends with no thread of ours unjoined.
     JoinTlsSetUp();
-    return false;
+    return ended;
 }
 
 void UpdaterWindow::Stop()
