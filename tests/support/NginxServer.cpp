@@ -23,6 +23,17 @@ std::uint16_t FreePort(const std::string& inAddress)
     return socket.address().port();
 }
 
+std::vector<std::uint16_t> FreePorts(const std::string& inAddress, std::size_t inCount)
+{
+    std::vector<std::unique_ptr<Poco::Net::ServerSocket>> held;
+    std::vector<std::uint16_t> ports;
+    for (std::size_t i = 0; i < inCount; ++i) {
+        held.push_back(std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress(inAddress, 0)));
+        ports.push_back(held.back()->address().port());
+    }
+    return ports;
+}
+
 bool WaitForPort(const std::string& inAddress, std::uint16_t inPort, int inTimeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);

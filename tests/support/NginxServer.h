@@ -77,6 +77,8 @@ private:
 
 // A free TCP port on the address, as the system hands it out.
 std::uint16_t FreePort(const std::string& inAddress);
+// N ports free at once: all different, as N calls of FreePort need not be.
+std::vector<std::uint16_t> FreePorts(const std::string& inAddress, std::size_t inCount);
 
 // Waits until something accepts connections on the address and port.
 bool WaitForPort(const std::string& inAddress, std::uint16_t inPort, int inTimeoutMs);

@@ -96,11 +96,14 @@ std::shared_ptr<void> NginxServer::Start(const fs::path& inRoot, const Options& 
 {
     mPrefix = fs::temp_directory_path() / fs::unique_path("updater-nginx-%%%%-%%%%");
     fs::create_directories(mPrefix / "logs");
-    mPorts.http = FreePort(mAddress);
-    if (!inOptions.certificates.empty()) {
-        mPorts.https = FreePort(mAddress);
-        mPorts.otherHost = FreePort(mAddress);
-        mPorts.untrusted = FreePort(mAddress);
+    if (inOptions.certificates.empty()) {
+        mPorts.http = FreePort(mAddress);
+    } else {
+        const std::vector<std::uint16_t> ports = FreePorts(mAddress, 4);
+        mPorts.http = ports[0];
+        mPorts.https = ports[1];
+        mPorts.otherHost = ports[2];
+        mPorts.untrusted = ports[3];
     }
     WriteFile(mPrefix / "htpasswd", "");
     WriteFile(mPrefix / "nginx.conf", NginxConfig(inRoot, mPrefix, mAddress, mPorts, inOptions));
