@@ -4,6 +4,11 @@
 # ctest reports as skipped fails the run.
 set -euo pipefail
 
+# Most tests wait (for servers, processes, windows, timeouts) far more than
+# they compute: three at a time a core, up to twelve, unless told otherwise.
+cores=$(nproc)
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$((cores < 4 ? cores * 3 : 12))}
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

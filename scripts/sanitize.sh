@@ -48,7 +48,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 
 status=0
-bash scripts/run-ctest.sh --preset "$job" --parallel "$(nproc)" "${only[@]}" || status=$?
+bash scripts/run-ctest.sh --preset "$job" "${only[@]}" || status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then
   for report in "$reports"/report*; do

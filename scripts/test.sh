@@ -36,7 +36,7 @@ wait_for_windows_dependencies() {
 }
 
 step bash scripts/build.sh
-step bash scripts/run-ctest.sh --preset default --parallel 2 # all but the Wine ones, which run last
+step bash scripts/run-ctest.sh --preset default # all but the Wine ones, which run last
 step bash scripts/sanitize.sh asan
 step bash scripts/sanitize.sh tsan
 step bash scripts/fuzz.sh 15
@@ -45,5 +45,5 @@ step bash scripts/fuzz.sh 15
 # Windows programs end to end.
 step wait_for_windows_dependencies
 step bash scripts/build-windows.sh test_programs updater
-step bash scripts/test-windows.sh --timeout 300 --parallel 2
+step bash scripts/test-windows.sh --timeout 300
 step bash scripts/test-windows-e2e.sh
