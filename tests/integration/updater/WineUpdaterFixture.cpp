@@ -215,8 +215,7 @@ void WineUpdaterFixture::MoveDownloads(const std::string& inName)
 
 // Imported from a UTF-16 file (with its byte order mark), so that the name
 // never passes through a code page; an expandable value is written as its
-// UTF-16 bytes. Done when the session has ended, and waits until the server
-// has saved the registry.
+// UTF-16 bytes.
 bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
 {
     const fs::path file = sPrefix.string() + "-downloads.reg";
@@ -226,7 +225,14 @@ bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
                              "\"{374DE290-123F-4565-9164-39C4925E467B}\"=hex(2):" +
                              HexList(Utf16Bytes(inWindowsPath + '\0')) + "\r\n";
     TestSupport::WriteFile(file, "\xFF\xFE" + Utf16Bytes(text));
-    return RunWine({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0 && AwaitWineSessionEnd();
+    return RunWineTool({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0;
+}
+
+int WineUpdaterFixture::RunWineTool(const std::vector<std::string>& inArguments, int inTimeoutMs)
+{
+    const int code = RunWine(inArguments, inTimeoutMs);
+    EndWineSession();
+    return code;
 }
 
 bool WineUpdaterFixture::AwaitWineSessionEnd()

@@ -75,6 +75,9 @@ protected:
     // Runs a program in the prefix (a Windows program's path, or one of Wine's
     // own such as "reg"); its exit code.
     static int RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs);
+    // Runs a tool so, then ends its session (which has no display) at once:
+    // the server saves the registry as it goes down.
+    static int RunWineTool(const std::vector<std::string>& inArguments, int inTimeoutMs);
 
     Records InstallerRuns() const { return ReadRecords(mInstallerRecord); }
     Records ProductRuns() const { return ReadRecords(mProductRecord); }
