@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/interprocess/sync/file_lock.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
 #include <cstdio>
@@ -141,6 +142,14 @@ bool WineUpdaterFixture::MakePrefix()
     const fs::path shared = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
     const std::string slot = PrefixSlot();
     sPrefix = slot.empty() ? shared : fs::path(shared.string() + "-" + slot);
+    if (slot.empty()) {
+        // Test programs run beside each other without slots take the shared prefix in turn.
+        const std::string lock = shared.string() + "-unslotted.lock";
+        fs::create_directories(shared.parent_path());
+        TestSupport::WriteFile(lock, "");
+        static boost::interprocess::file_lock sUnslotted(lock.c_str());
+        sUnslotted.lock(); // until this process ends
+    }
     RunningProgram made({"/usr/bin/env", "bash", WINE_PREFIX_SCRIPT, sPrefix.string(), shared.string()}, {},
                               "/dev/null");
     if (made.Wait(kPrefixTimeoutMs) != 0) {
