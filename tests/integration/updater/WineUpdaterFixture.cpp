@@ -151,7 +151,7 @@ bool WineUpdaterFixture::MakePrefix()
         sUnslotted.lock(); // until this process ends
     }
     RunningProgram made({"/usr/bin/env", "bash", WINE_PREFIX_SCRIPT, sPrefix.string(), shared.string()}, {},
-                              "/dev/null");
+                        "/dev/null");
     if (made.Wait(kPrefixTimeoutMs) != 0) {
         return false;
     }
