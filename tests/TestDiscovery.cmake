@@ -49,15 +49,15 @@ function(updater_add_batch_run name labels lock)
 endfunction()
 
 # Registers the cases of test program NAME as tests with these LABELS (the
-# program's name is added), PROPERTIES and a RESOURCE_LOCK.
+# program's name is added), PROPERTIES, a RESOURCE_LOCK and the FIXTURES they require.
 function(updater_discover_tests name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;PROPERTIES;FIXTURES" ${ARGN})
   list(APPEND ARG_LABELS ${name})
   set(lock)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  set(fixtures test_pki)
+  set(fixtures test_pki ${ARG_FIXTURES})
   if(UPDATER_BATCH_CASES)
     updater_add_batch_run(${name} "${ARG_LABELS}" "${lock}")
     list(APPEND fixtures ${name}_run_once)

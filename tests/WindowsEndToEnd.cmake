@@ -38,12 +38,19 @@ target_compile_definitions(integration_updater_wine PRIVATE
     UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
     UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
     WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"
+    WINE_PREFIX_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-prefix.sh"
     UPDATER_TEST_IMAGES_DIR="${CMAKE_BINARY_DIR}/test-images")
 updater_test_labels_selected(selected wine)
 if(selected)
-  # One Wine prefix for all (made by the first): one test at a time. Label
-  # "wine": scripts/test-windows-e2e.sh runs them with -L wine.
-  updater_discover_tests(integration_updater_wine LABELS integration wine gui PROPERTIES
-      TIMEOUT 420 RUN_SERIAL TRUE
+  # The shared Wine prefix, made once; each test copies it to the prefix slot
+  # CTest gives it (tests/wine-e2e-resources.json, the "wine-e2e" test preset),
+  # so that tests in different slots run side by side. Label "wine":
+  # scripts/test-windows-e2e.sh runs them with -L wine.
+  add_test(NAME wine_e2e_prefix
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/wine-prefix.sh ${CMAKE_BINARY_DIR}/wine-e2e-prefix)
+  set_tests_properties(wine_e2e_prefix PROPERTIES FIXTURES_SETUP wine_e2e_prefix TIMEOUT 420
+      LABELS "integration;wine;integration_updater_wine")
+  updater_discover_tests(integration_updater_wine LABELS integration wine gui FIXTURES wine_e2e_prefix PROPERTIES
+      TIMEOUT 420 RESOURCE_GROUPS prefixes:1
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endif()

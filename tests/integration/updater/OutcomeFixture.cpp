@@ -263,9 +263,11 @@ void OutcomeFixture::CloseWhileTheServerStalls(Stall inStall)
                         kRunTimeoutMs))
         << "the download never started: " << Log();
 
-    // A window just mapped may not take input yet (Wine): a click that did not
-    // end the program within a few seconds is given again, and the time is
-    // taken from the click that did.
+    // A window just mapped may not take input yet (Wine): the click waits
+    // until its title bar is drawn. One that still did not end the program
+    // within a few seconds is given again, and the time is taken from the
+    // click that did.
+    ASSERT_TRUE(AwaitTitleBar()) << "the title bar was never drawn: " << Log();
     constexpr int kClicks = 5;
     constexpr int kClickWaitMs = kQuitTimeoutMs / kClicks;
     int exitCode = -1;

@@ -29,6 +29,9 @@ namespace {
 constexpr int kTitleBarHeight = 46;
 constexpr int kButtonsY = 80;
 constexpr int kCloseButtonFromRight = 31;
+// A point of the title bar left of the close button, and the bar's colour there.
+constexpr int kTitleBarFromRight = 64;
+const std::string kTitleBarColour = "#E9E9E9";
 
 } // namespace
 
@@ -132,13 +135,25 @@ void UpdaterRunFixture::ClickButton(int inX)
 
 std::string UpdaterRunFixture::ButtonRowColour(int inX)
 {
+    return ColourAt(inX, kTitleBarHeight + kButtonsY);
+}
+
+bool UpdaterRunFixture::AwaitTitleBar()
+{
+    const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
+    return window && WaitFor([&] { return ColourAt(window->width - kTitleBarFromRight, kTitleBarHeight / 2) ==
+                                          kTitleBarColour; },
+                             kWindowTimeoutMs, 100);
+}
+
+std::string UpdaterRunFixture::ColourAt(int inX, int inY)
+{
     const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
     const fs::path screen = mHome.Path() / "screen.png";
     if (!window || !sXvfb->Screenshot(screen)) {
         return "";
     }
-    const std::string crop = std::to_string(window->x + inX) + "+" +
-                             std::to_string(window->y + kTitleBarHeight + kButtonsY);
+    const std::string crop = std::to_string(window->x + inX) + "+" + std::to_string(window->y + inY);
     // The one line of ImageMagick's text form ends in the colour, e.g. "(71,70,77)  #47464D  srgb(71,70,77)".
     const auto pixel = TestSupport::RunProgram({"/usr/bin/convert", screen.string(), "-crop", "1x1+" + crop, "-depth",
                                                 "8", "txt:-"});

@@ -82,6 +82,12 @@ protected:
     // The colour on screen at the button row, inX pixels across the panel,
     // as "#RRGGBB"; empty when the window is not on screen.
     std::string ButtonRowColour(int inX);
+    // Waits until the title bar beside the close button is drawn: the
+    // window is in its place and its program takes input. False when it never is.
+    bool AwaitTitleBar();
+
+    // The colour on screen inX, inY pixels from the window's top left corner, as ButtonRowColour.
+    std::string ColourAt(int inX, int inY);
 
     static std::unique_ptr<TestSupport::TempDir> sServed;
     static std::unique_ptr<TestSupport::NginxServer> sNginx;

@@ -116,11 +116,9 @@ protected:
     // Tools run in a session without a display: it is ended before the updater starts.
     int RunRootStoreTool(const std::string& inAction)
     {
-        const int code = RunWine(
+        return RunWineTool(
             {RootStoreTool().string(), inAction, WindowsPath(TestSupport::TestCertificates() / "ca.pem")},
             kToolTimeoutMs);
-        EndWineSession();
-        return code;
     }
 
     // Imports the lines (after the header) as a registry file of the prefix.
@@ -132,9 +130,7 @@ protected:
         }
         const fs::path file = mHome.Path() / "settings.reg";
         TestSupport::WriteFile(file, text);
-        const bool imported = RunWine({"reg", "import", WindowsPath(file)}, kToolTimeoutMs) == 0;
-        EndWineSession();
-        return imported;
+        return RunWineTool({"reg", "import", WindowsPath(file)}, kToolTimeoutMs) == 0;
     }
 
     // The user's Internet settings as the Control Panel leaves them: the named

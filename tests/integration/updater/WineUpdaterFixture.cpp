@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/interprocess/sync/file_lock.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
 #include <cstdio>
@@ -23,7 +24,6 @@ namespace UpdaterTests {
 namespace {
 
 constexpr int kPrefixTimeoutMs = 300000; // a first Wine prefix takes 10 to 60 s
-constexpr int kPrefixAttempts = 3;
 
 const char* Setting(const char* inName)
 {
@@ -118,26 +118,44 @@ int WineUpdaterFixture::RunWine(const std::vector<std::string>& inArguments, int
     return wine.Wait(inTimeoutMs);
 }
 
-// Made on first use and kept for later runs; its Downloads folder is made a
-// folder of its own (Wine links it to the home folder's).
+// The prefix slot CTest gave this test (CTEST_RESOURCE_GROUP_0_PREFIXES
+// holds "id:N,slots:1"); empty when the test was given none.
+std::string PrefixSlot()
+{
+    const char* group = Setting("CTEST_RESOURCE_GROUP_0_PREFIXES");
+    const std::string text = group != nullptr ? group : "";
+    const std::size_t id = text.find("id:");
+    if (id == std::string::npos) {
+        return "";
+    }
+    const std::size_t start = id + 3;
+    return text.substr(start, text.find(',', start) - start);
+}
+
+// The shared prefix, or a copy of it for the test's slot: tests in other
+// slots run beside this one, each in a prefix (and a Wine server) of its
+// own. Made on first use and kept for later runs; its Downloads folder is
+// made a folder of its own (Wine links it to the home folder's).
 bool WineUpdaterFixture::MakePrefix()
 {
     const char* prefix = Setting("UPDATER_WINE_E2E_PREFIX");
-    sPrefix = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
-    // A session starting while the last test's server still goes down can
-    // fail at once; a second try starts a server of its own.
-    bool started = false;
-    for (int attempt = 0; attempt < kPrefixAttempts && !started; ++attempt) {
-        if (attempt > 0) {
-            EndWineSession();
-        }
-        started = RunWine({"cmd", "/c", "ver"}, kPrefixTimeoutMs) == 0;
+    const fs::path shared = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
+    const std::string slot = PrefixSlot();
+    sPrefix = slot.empty() ? shared : fs::path(shared.string() + "-" + slot);
+    if (slot.empty()) {
+        // Test programs run beside each other without slots take the shared prefix in turn.
+        const std::string lock = shared.string() + "-unslotted.lock";
+        fs::create_directories(shared.parent_path());
+        TestSupport::WriteFile(lock, "");
+        static boost::interprocess::file_lock sUnslotted(lock.c_str());
+        sUnslotted.lock(); // until this process ends
     }
-    if (!started) {
+    RunningProgram made({"/usr/bin/env", "bash", WINE_PREFIX_SCRIPT, sPrefix.string(), shared.string()}, {},
+                        "/dev/null");
+    if (made.Wait(kPrefixTimeoutMs) != 0) {
         return false;
     }
-    // Its session has no display; a window program started in it would find none.
-    EndWineSession();
+    EndWineSession(); // one a test that was stopped left behind
     for (const auto& entry : fs::directory_iterator(sPrefix / "drive_c/users")) {
         if (entry.path().filename() != "Public") {
             sUser = entry.path().filename().string();
@@ -206,8 +224,7 @@ void WineUpdaterFixture::MoveDownloads(const std::string& inName)
 
 // Imported from a UTF-16 file (with its byte order mark), so that the name
 // never passes through a code page; an expandable value is written as its
-// UTF-16 bytes. Done when the session has ended, and waits until the server
-// has saved the registry.
+// UTF-16 bytes.
 bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
 {
     const fs::path file = sPrefix.string() + "-downloads.reg";
@@ -217,7 +234,14 @@ bool WineUpdaterFixture::SetDownloadsSetting(const std::string& inWindowsPath)
                              "\"{374DE290-123F-4565-9164-39C4925E467B}\"=hex(2):" +
                              HexList(Utf16Bytes(inWindowsPath + '\0')) + "\r\n";
     TestSupport::WriteFile(file, "\xFF\xFE" + Utf16Bytes(text));
-    return RunWine({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0 && AwaitWineSessionEnd();
+    return RunWineTool({"regedit", "/S", WindowsPath(file)}, kPrefixTimeoutMs) == 0;
+}
+
+int WineUpdaterFixture::RunWineTool(const std::vector<std::string>& inArguments, int inTimeoutMs)
+{
+    const int code = RunWine(inArguments, inTimeoutMs);
+    EndWineSession();
+    return code;
 }
 
 bool WineUpdaterFixture::AwaitWineSessionEnd()

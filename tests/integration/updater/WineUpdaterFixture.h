@@ -1,5 +1,6 @@
-// The Windows build of the updater (updater.exe) under Wine, in a Wine prefix
-// the tests share, against the suite's nginx: Windows programs stand in for
+// The Windows build of the updater (updater.exe) under Wine, in the Wine
+// prefix of the test's CTest slot (a copy of the shared one), against the
+// suite's nginx: Windows programs stand in for
 // the installer and the product and record how Windows started them. The
 // tests are skipped when the Windows build or Wine is missing, but fail then
 // under CI or when UPDATER_WIN64_E2E_REQUIRED is set. Everything here runs on
@@ -74,6 +75,9 @@ protected:
     // Runs a program in the prefix (a Windows program's path, or one of Wine's
     // own such as "reg"); its exit code.
     static int RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs);
+    // Runs a tool so, then ends its session (which has no display) at once:
+    // the server saves the registry as it goes down.
+    static int RunWineTool(const std::vector<std::string>& inArguments, int inTimeoutMs);
 
     Records InstallerRuns() const { return ReadRecords(mInstallerRecord); }
     Records ProductRuns() const { return ReadRecords(mProductRecord); }
