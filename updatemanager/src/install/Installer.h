@@ -54,6 +54,7 @@ public:
     // Run by the install thread for "install in progress" and "uninstall in progress".
     void RunInstall();
     void RunPatchInstall(const std::string& inComponentKind);
+    // "uninstall complete", or "error" with the reason in mErrorText.
     void RunUninstall();
     // Unpacks into mUnpackFolder, or beside the package when it is empty.
     bool Unzip(const boost::filesystem::path& inZipPath);

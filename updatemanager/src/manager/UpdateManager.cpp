@@ -23,16 +23,6 @@ namespace Corvane::UpdateManager {
 namespace {
 
 
-// The uninstaller chosen by the scan: the first one when the index is past the end.
-fs::path SelectedUninstaller(const LocalProductInfo& inInfo)
-{
-    if (inInfo.uninstaller.empty()) {
-        return {};
-    }
-    const std::size_t index = inInfo.uninstallerIndex < inInfo.uninstaller.size() ? inInfo.uninstallerIndex : 0;
-    return fs::path(inInfo.uninstaller[index]);
-}
-
 // While a download or an install uses the installer's file, its URL and path stay.
 bool KeepsInstallerFile(ProductStatus inStatus)
 {
@@ -265,6 +255,15 @@ void UpdateManager::LogProductsData() const
     for (const auto& product : mProducts) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
     }
+}
+
+fs::path UpdateManager::SelectedUninstaller(const LocalProductInfo& inInfo)
+{
+    if (inInfo.uninstaller.empty()) {
+        return {};
+    }
+    const std::size_t index = inInfo.uninstallerIndex < inInfo.uninstaller.size() ? inInfo.uninstallerIndex : 0;
+    return fs::path(inInfo.uninstaller[index]);
 }
 
 // The thread may still be finishing a command whose outcome it has already

@@ -15,7 +15,7 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +83,10 @@ public:
     bool CancelDownload(const ProductKey& inKey);
     bool LaunchInstall(const ProductKey& inKey, bool inSilent, const std::string& inArgument = {},
                        const std::string& inUnpackFolder = {}, const std::string& inComponentKind = {});
+    // Runs the product's selected uninstaller through the install thread.
+    // Refused, with the reason in outRefusal when given, unless the scan
+    // found an uninstaller and no download or install is under way.
+    bool LaunchUninstall(const ProductKey& inKey, bool inSilent, std::string* outRefusal = nullptr);
 
     // Where a download from the URL is stored in the Downloads folder: under
     // inSignedName when a signed manifest names the file, else under the text
@@ -110,6 +114,8 @@ private:
     boost::filesystem::path InstallerDownloadPath(const ProductDescription& inProduct) const;
     void LogProductsData() const;
     bool IsWithInstallThread(const Installer& inInstaller) const;
+    // The uninstaller chosen by the scan: the first one when the index is past the end.
+    static boost::filesystem::path SelectedUninstaller(const LocalProductInfo& inInfo);
 
     // Periodic pass (UpdateManagerPass.cpp).
     void UpdateProductState(const ProductKey& inKey, ProductDescription& ioProduct, ProductStatus inOldStatus);
@@ -117,7 +123,7 @@ private:
     void HandOver(ProductDescription& ioProduct, ProductStatus inInProgress);
     // False when a confirm file could not be written.
     bool WriteConfirmFiles(ProductDescription& ioProduct) const;
-    bool ProcessFinishedInstall(Installer& ioInstaller);
+    bool ProcessFinishedInstall(Installer& ioInstaller, bool inUninstall);
     void NoteInstalled(const Installer& inInstaller) const;
 
     // Product actions (ProductActions.cpp).
@@ -144,8 +150,9 @@ private:
     ProductMap mProducts;
     std::string mPlatform;
     boost::filesystem::path mDownloadFolder;
-    // Installers handed to the install thread and not yet handed back.
-    std::set<const Installer*> mHandedOver;
+    // Installers handed to the install thread and not yet handed back, each
+    // with its command ("install in progress" or "uninstall in progress").
+    std::map<const Installer*, ProductStatus> mHandedOver;
     AnswerTrust mTrust;
 };
 

@@ -110,7 +110,8 @@ TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
     EXPECT_EQ(mInstaller.mArguments, "");
     // An uninstaller's path, as the system records it, may come in quotes.
     for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
-        EXPECT_TRUE(RunUninstaller(given, true, mInstaller.mStartUninstaller)) << given;
+        std::string failure;
+        EXPECT_TRUE(RunUninstaller(given, true, mInstaller.mStartUninstaller, failure)) << given;
         EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART"})) << given;
     }
 }
@@ -317,6 +318,7 @@ TEST_F(ComponentInstallTest, ComponentChecksumAndUnzipFailuresDependOnTheKind)
     EXPECT_EQ(Runs(), Lines());
 }
 
+// A failed uninstaller is an error whose text names its exit code.
 TEST_F(InstallerExecutionTest, UninstallerExitCodeDecidesTheStatus)
 {
     mInstaller.mUninstallerPath = mDir.Path() / "uninstall";
@@ -324,8 +326,9 @@ TEST_F(InstallerExecutionTest, UninstallerExitCodeDecidesTheStatus)
     WriteFakeInstaller(mInstaller.mUninstallerPath, mRecord, 4, 0);
     mInstaller.SetStatus(ProductStatus::UninstallInProgress);
     mInstaller.RunUninstall();
-    EXPECT_EQ(mInstaller.Status(), ProductStatus::UninstallInProgress);
-    EXPECT_EQ(mInstaller.mErrorText, "");
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::Error);
+    EXPECT_EQ(mInstaller.mErrorText,
+              "Uninstaller " + mInstaller.mUninstallerPath.string() + " failed with exit code 4\n");
     EXPECT_TRUE(mLog.Has("Open silent uninstaller " + mInstaller.mUninstallerPath.string()));
 
     mInstaller.mSilent = false;
