@@ -10,7 +10,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace fs = boost::filesystem;
 using namespace Corvane::UpdateManager;
@@ -142,6 +144,30 @@ TEST_F(UninstallTest, TheSilentUninstallerGetsItsPathAndTheTwoSwitches)
 
     EXPECT_TRUE(mFinished.mEvents[0].mSucceeded);
     EXPECT_EQ(TestSupport::ReadLines(record), (Lines{mUninstaller.string(), "/VERYSILENT", "/NORESTART"}));
+}
+
+// An uninstaller that has ended leaves its installer in the install thread's
+// finished queue: until the pair takes it back, it is not pushed again.
+TEST_F(UninstallTest, AnEndedUninstallIsNotLaunchedAgainBeforeItsInstallerComesBack)
+{
+    fs::create_directories(mUninstaller.parent_path());
+    InstallTest::WriteScriptedInstaller(mUninstaller, {});
+    mManager->AddProduct(mInfo);
+    ASSERT_TRUE(mManager->LaunchUninstall(kKey, true));
+    mManager->UpdateProductStates();
+    const Installer& installer = Product().mInstaller;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (installer.Status() != ProductStatus::UninstallComplete || installer.mBusy) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    std::string refusal;
+    EXPECT_FALSE(mManager->LaunchUninstall(kKey, true, &refusal));
+
+    EXPECT_EQ(refusal, "Cannot uninstall tool while its status is uninstall complete");
+    ASSERT_TRUE(PumpUntil(*mManager, [&] { return !mFinished.mEvents.empty(); }));
+    EXPECT_TRUE(mFinished.mEvents[0].mSucceeded);
 }
 
 // Without an uninstaller the scan found, nothing is started and the status stays.

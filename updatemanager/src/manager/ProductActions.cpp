@@ -110,13 +110,14 @@ bool IsBusy(ProductStatus inStatus)
            || inStatus == ProductStatus::UninstallInProgress;
 }
 
-// Why the product's uninstaller cannot be run now; empty when it can.
-std::string UninstallRefusal(const LocalProductInfo& inInfo, ProductStatus inStatus, bool inWithInstallThread)
+// Why the product's uninstaller cannot be run now; empty when it can. An
+// installer handed over waits until the install thread hands it back.
+std::string UninstallRefusal(const LocalProductInfo& inInfo, ProductStatus inStatus, bool inHandedOver)
 {
     if (!inInfo.uninstallerFound) {
         return "No uninstaller found for " + inInfo.sku;
     }
-    if (IsBusy(inStatus) || inWithInstallThread) {
+    if (IsBusy(inStatus) || inHandedOver) {
         return "Cannot uninstall " + inInfo.sku + " while its status is " + ProductStatusName(inStatus);
     }
     return {};
@@ -376,7 +377,8 @@ bool UpdateManager::LaunchUninstall(const ProductKey& inKey, bool inSilent, std:
     if (found != mProducts.end()) {
         SelectUninstaller(found->second.mLocalInfo);
         const Installer& installer = found->second.mInstaller;
-        refusal = UninstallRefusal(found->second.mLocalInfo, installer.Status(), IsWithInstallThread(installer));
+        const bool handedOver = mHandedOver.count(&installer) != 0;
+        refusal = UninstallRefusal(found->second.mLocalInfo, installer.Status(), handedOver);
     }
     if (!refusal.empty()) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Attempt to launch uninstaller refused: " << refusal);
