@@ -1,5 +1,6 @@
 #include "updatemanager/src/install/Installer.h"
 
+#include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "updatemanager/src/download/FileChecksum.h"
@@ -335,4 +336,12 @@ TEST_F(InstallerExecutionTest, UninstallerExitCodeDecidesTheStatus)
     mInstaller.RunUninstall();
     EXPECT_EQ(mInstaller.Status(), ProductStatus::UninstallComplete);
     EXPECT_EQ(Runs(), (Lines{kSilentRun, "run"}));
+
+    // One that cannot be started gives the system's error.
+    mInstaller.mUninstallerPath = mDir.Path() / ("no program" + TestSupport::kProgramSuffix);
+    TestSupport::WriteFile(mInstaller.mUninstallerPath, "not a program\n");
+    mInstaller.RunUninstall();
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::Error);
+    const std::string prefix = "Uninstaller " + mInstaller.mUninstallerPath.string() + " could not be started: error ";
+    EXPECT_EQ(mInstaller.mErrorText.rfind(prefix, 0), 0u) << mInstaller.mErrorText;
 }
