@@ -18,7 +18,7 @@ struct ProgramSettings {
 };
 
 // What a command runs with: its parsed command line, the build settings and
-// where its output and its error lines go.
+// where its output and its error lines go. Borrowed for the run, on its thread.
 struct CommandContext {
     const ParsedOptions& options;
     const ProgramSettings& settings;

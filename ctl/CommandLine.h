@@ -28,7 +28,7 @@ struct ParsedOptions {
     bool Flag(const std::string& inName) const;
 };
 
-// Reads the elements after the command against the command's options and
+// On the calling thread. Reads the elements after the command against the command's options and
 // the operands it takes (by name). "--help" anywhere asks for the usage and
 // nothing else is checked. "--name=VALUE" is read as "--name VALUE". Empty,
 // with outError the one-line reason, on a bad command line: an unknown
