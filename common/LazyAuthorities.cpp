@@ -52,8 +52,8 @@ std::size_t AddBundle(X509_STORE* ioStore, const std::string& inBundle)
 
 // What a lazy lookup reads on its first miss; owned by the lookup (freed with it).
 struct PendingAuthorities {
-    std::vector<std::string> authorities;
-    std::once_flag read;
+    std::vector<std::string> authorities; // set when added; emptied by the thread of the first miss, in call_once
+    std::once_flag read;                  // the threads of every miss
 };
 
 void ReadOnce(PendingAuthorities& ioPending, X509_STORE* ioStore)
