@@ -8,7 +8,7 @@
 namespace Corvane::Updater {
 
 // The keys the program trusts, from the executable's build settings
-// (UPDATER_TRUSTED_KEYS, UPDATER_SIGNATURE_THRESHOLD, see app/ProgramTrust.h). Set once by main before
+// (UPDATER_TRUSTED_KEYS, UPDATER_SIGNATURE_THRESHOLD, see buildsettings/BuildSettings.h). Set once by main before
 // the application starts, read after; without it no key is trusted.
 // False, with nothing set, when the keys do not parse.
 bool SetBuildTrust(const std::string& inKeys, std::size_t inThreshold);

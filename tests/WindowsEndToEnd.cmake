@@ -30,9 +30,10 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updatectl/WineUpdatectlTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
-target_link_libraries(integration_updater_wine PRIVATE updater_run_support test_main)
+target_link_libraries(integration_updater_wine PRIVATE updater_run_support updatectl_run_support test_main)
 target_compile_definitions(integration_updater_wine PRIVATE
     FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
