@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/trust/AnswerTrust.h"
+#include "updatemanager/src/manager/UpdateManager.h"
 
 #include <cstddef>
 #include <string>
@@ -13,8 +13,8 @@ namespace Corvane::Updater {
 // False, with nothing set, when the keys do not parse.
 bool SetBuildTrust(const std::string& inKeys, std::size_t inThreshold);
 
-// The program's trust in resources answers: the build's keys, with the
-// product's state in the user's folder under inAffinity.
-UpdateManager::AnswerTrust MakeAnswerTrust(const std::string& inAffinity);
+// Gives the manager the program's trust in resources answers: the build's
+// keys, with the product's state in the user's folder under inAffinity.
+void ApplyBuildTrust(UpdateManager::UpdateManager& ioManager, const std::string& inAffinity);
 
 } // namespace Corvane::Updater

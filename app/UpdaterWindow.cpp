@@ -38,7 +38,7 @@ std::unique_ptr<UpdateManager::UpdateManager> MakeManager(const std::string& inS
     if (!inAffinity.empty()) {
         manager->mRequestHeaders = {{BuildSettings::kAffinityHeader, inAffinity}};
     }
-    manager->SetAnswerTrust(MakeAnswerTrust(inAffinity));
+    ApplyBuildTrust(*manager, inAffinity);
     return manager;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "updatemanager/src/download/Md5Digest.h"
 #include "updatemanager/src/download/StopCheck.h"
 
 #include <boost/filesystem/path.hpp>
@@ -9,6 +8,13 @@
 #include <string>
 
 namespace Corvane::UpdateManager {
+
+// Digests of one pass over the same bytes, as lower-case hex; empty when not
+// taken or when anything failed.
+struct Checksums {
+    std::string md5;
+    std::string sha256;
+};
 
 // MD5 of the file as 32 lower-case hex digits; empty when there is no file at
 // the path or the file system reports an error.

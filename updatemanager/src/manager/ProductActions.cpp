@@ -6,6 +6,7 @@
 #include "common/RetriedFileCalls.h"
 #include "updatemanager/src/download/HttpText.h"
 #include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/product/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatemanager/src/download/HttpClient.h"
+#include "updatemanager/src/manager/ManagerMaps.h"
 #include "updatemanager/src/product/ProductDescription.h"
 #include "updatemanager/src/product/ProductKey.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
@@ -8,16 +9,10 @@
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace Corvane::UpdateManager {
-
-using ProductMap = std::map<ProductKey, ProductDescription>;
-using HeaderMap = std::map<std::string, std::string>;
-// Product type to the skus asked for in one request.
-using RequestGroups = std::map<std::string, std::vector<std::string>>;
 
 // How a resources request ended: every group answered in JSON, some group
 // not (the others were read), or no connection (later groups not asked).

@@ -1,26 +1,31 @@
 #pragma once
 
 #include "common/EventSource.h"
-#include "common/SSLContextInitializer.h"
-#include "updatemanager/src/download/DownloadRequest.h"
 #include "updatemanager/src/manager/DownloadProgressEvent.h"
 #include "updatemanager/src/manager/InstallFinishedEvent.h"
+#include "updatemanager/src/manager/ManagerMaps.h"
 #include "updatemanager/src/manager/ProductChangedEvent.h"
 #include "updatemanager/src/manager/ProductListChangedEvent.h"
-#include "updatemanager/src/manager/ResourcesClient.h"
 #include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/product/ProductDescription.h"
 #include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/product/ProductRecord.h"
 #include "updatemanager/src/scanner/Scanner.h"
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Corvane::UpdateManager {
+
+// The engine's own: declared only, for the manager's private functions.
+class AnswerTrust;
+class Installer;
+struct DownloadRequest;
 
 // The engine: knows products, asks the resources server about them, computes
 // their statuses, drives their downloads and hands installs to the install
@@ -30,8 +35,7 @@ namespace Corvane::UpdateManager {
 class UpdateManager : public EventSource<ProductListChangedEvent>,
                       public EventSource<ProductChangedEvent>,
                       public EventSource<DownloadProgressEvent>,
-                      public EventSource<InstallFinishedEvent>,
-                      public Poco::SSLContextInitializer
+                      public EventSource<InstallFinishedEvent>
 {
 public:
     // An empty definition path reads no scanner definition file.
@@ -62,7 +66,11 @@ public:
     bool RefreshProduct(const ProductKey& inKey);
     // Merges the infos into the product map and asks the server about them.
     void ProcessProductInfo(const std::vector<LocalProductInfo>& inInfos);
-    // Throws std::out_of_range ("invalid map<K, T> key") for an unknown key.
+    // What a host reads of the product. Throws std::out_of_range ("invalid
+    // map<K, T> key") for an unknown key.
+    const ProductRecord& Product(const ProductKey& inKey) const;
+    std::vector<ProductKey> ProductKeys() const;
+    // The manager's own record, for the engine and its tests; throws as Product.
     ProductDescription& GetProduct(const ProductKey& inKey);
     const ProductMap& Products() const { return mProducts; }
 
@@ -95,8 +103,17 @@ public:
     boost::filesystem::path GetDownloadPath(const std::string& inUrl, const std::string& inSignedName = {}) const;
     const boost::filesystem::path& DownloadFolder() const { return mDownloadFolder; }
     bool DefinitionLoaded() const { return mDefinitionLoaded; }
-    // Which answers are taken; set by the owner before the first product is added.
-    void SetAnswerTrust(AnswerTrust inTrust) { mTrust = std::move(inTrust); }
+    // Which answers are taken; set by the owner before the first product is
+    // added. Without it every answer is taken unsigned.
+    void SetAnswerTrust(AnswerTrust inTrust);
+    // Takes only answers signed by inThreshold of the keys (";"-separated
+    // base64 of raw Ed25519 keys, as the build settings give them), with the
+    // product's trust state in the user's folder under inAffinity; no key
+    // takes every answer. False, with nothing changed, when the keys or the
+    // threshold are not usable.
+    bool TrustKeys(const std::string& inKeys, std::size_t inThreshold, const std::string& inAffinity);
+    // Whether TrustKeys would take these keys and threshold.
+    static bool KeysUsable(const std::string& inKeys, std::size_t inThreshold);
 
 private:
     using EventSource<ProductListChangedEvent>::Notify;
@@ -138,6 +155,10 @@ private:
     std::vector<DownloadRequest> MakePatchRequests(ProductDescription& ioProduct) const;
     bool DeleteDownloadedFiles(ProductDescription& ioProduct);
 
+    // The TLS set-up, the products and the trust, first so that TLS is set up
+    // before every other member and ended after (UpdateManager.cpp).
+    struct Records;
+    std::unique_ptr<Records> mRecords;
     Scanner mScanner;
     bool mDefinitionLoaded = false;
     std::string mServerUrl;
@@ -147,13 +168,15 @@ public:
     HeaderMap mRequestHeaders;
 
 private:
-    ProductMap mProducts;
+    ProductMap& mProducts; // mRecords'
+
     std::string mPlatform;
     boost::filesystem::path mDownloadFolder;
     // Installers handed to the install thread and not yet handed back, each
     // with its command ("install in progress" or "uninstall in progress").
     std::map<const Installer*, ProductStatus> mHandedOver;
-    AnswerTrust mTrust;
+    AnswerTrust& mTrust; // mRecords'
+
 };
 
 } // namespace Corvane::UpdateManager

@@ -4,6 +4,8 @@
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/trust/AnswerTrust.h"
 #include "updatemanager/src/install/InstallThread.h"
 
 namespace fs = boost::filesystem;

@@ -2,8 +2,7 @@
 
 #include "updatemanager/src/download/BackgroundDownloader.h"
 #include "updatemanager/src/install/Installer.h"
-#include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/product/ResourceComponent.h"
+#include "updatemanager/src/product/ProductRecord.h"
 #include "updatemanager/src/trust/SignedManifest.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -16,14 +15,14 @@
 
 namespace Corvane::UpdateManager {
 
-// The manager's record of one product: what is known locally, what the
-// resources server says about its latest release, its installer with the
-// current status, and its downloader (shared with every copy of the record).
-class ProductDescription
+// The manager's record of one product: the host's view, with the product's
+// installer holding the current status and its downloader (shared with every
+// copy of the record).
+class ProductDescription : public ProductRecord
 {
 public:
     ProductDescription();
-    virtual ~ProductDescription() = default;
+    ~ProductDescription() override = default;
     ProductDescription(const ProductDescription&) = default;
     ProductDescription& operator=(const ProductDescription&) = default;
 
@@ -35,35 +34,14 @@ public:
     // The multi-line record dump written at debug level by the manager.
     std::string DumpText() const;
 
-    ProductStatus Status() const { return mInstaller.Status(); }
-    ProductKey Key() const { return {mLocalInfo.sku, mLocalInfo.type}; }
+    ProductStatus Status() const override { return mInstaller.Status(); }
+    double DownloadProgress() const override { return mDownloader->GetOverallProgress(); }
+    DownloadMark DownloadReached() const override { return {mDownloader->mCurrentIndex, mDownloader->mSize}; }
+    double InstallProgress() const override { return mInstaller.mInstallProgress; }
 
-    LocalProductInfo mLocalInfo;
-    std::string mLatestVersion;
-    std::string mPermalink;
-    std::string mProductPageUrl;
-    std::string mReleaseNotesUrl;
-    std::string mReleaseNotesHtml; // the answer's "release_notes_html", empty when none
-    std::string mPlatformMinVersion;
-    std::string mPlatformMaxVersion;
-    std::string mPlatformDisplayVersion;
-    bool mIs64Bit = false;
-    std::string mProductResourcesUrl;
-    std::string mFaqUrl;
-    std::uint64_t mSize = 0;
-    std::string mChecksum;
-    std::string mSha256; // empty when the server gave none
-    std::string mBuyUrl;
-    PropertyTreeValue mParams;
-    std::vector<ResourceComponent> mComponents;
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;
-    // In a build that trusts keys: why the server's last answer was refused
-    // (empty when it was taken), and the signed manifest of the taken one.
-    std::string mRefusal;
-    // With a refusal: the files of the last accepted answer, removed from
-    // the Downloads folder as a failed download's are.
-    std::vector<std::string> mUnvouchedFiles;
+    // In a build that trusts keys: the signed manifest of the taken answer.
     std::optional<SignedManifest> mManifest;
 
 private:

@@ -2,15 +2,17 @@
 
 #include "updatemanager/src/product/LocalProductInfo.h"
 #include "updatemanager/src/product/ProductKey.h"
-#include "updatemanager/src/scanner/VersionFinderSet.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Corvane::UpdateManager {
+
+class VersionFinderSet;
 
 // Reads the scanner definition file: which products may be installed here,
 // how each is named and by which rules its installed version is found.
@@ -18,7 +20,10 @@ namespace Corvane::UpdateManager {
 class Scanner
 {
 public:
-    Scanner() : mPlatform(kPlatformWord) {}
+    using FinderSetMap = std::map<ProductKey, VersionFinderSet>;
+
+    Scanner();
+    ~Scanner();
 
     // False when the file is missing, cannot be tested or is not JSON.
     // Throws CException for an entry that names an unknown macro.
@@ -30,7 +35,8 @@ public:
 
     // Sorted by key; products listed twice stay twice.
     const std::vector<LocalProductInfo>& Products() const { return mProducts; }
-    const std::map<ProductKey, VersionFinderSet>& FinderSets() const { return mFinderSets; }
+    // Each listed product's rules (the engine's own finders).
+    const FinderSetMap& FinderSets() const;
     const ProductKey& Self() const { return mSelf; }
     const std::string& DefinitionVersion() const { return mVersion; }
 
@@ -50,7 +56,7 @@ private:
 
     const std::string mPlatform;
     std::vector<LocalProductInfo> mProducts;
-    std::map<ProductKey, VersionFinderSet> mFinderSets;
+    std::unique_ptr<FinderSetMap> mFinderSets;
     ProductKey mSelf;
     std::string mVersion;
     std::map<std::string, PropertyTreeValue> mMacros;

@@ -80,4 +80,17 @@ TrustStateKey AnswerTrust::KeyOf(const std::string& inType, const std::string& i
     return TrustStateKey{inType, inSku, mAffinity};
 }
 
+std::optional<AnswerTrust> ReadAnswerTrust(const std::string& inKeys, std::size_t inThreshold,
+                                           const std::string& inAffinity)
+{
+    TrustedKeys keys;
+    if (!ReadTrustedKeys(inKeys, inThreshold, keys)) {
+        return std::nullopt;
+    }
+    if (keys.Empty()) {
+        return AnswerTrust();
+    }
+    return AnswerTrust(std::move(keys), TrustStateStore(TrustStateStore::DefaultFolder()), inAffinity);
+}
+
 } // namespace Corvane::UpdateManager

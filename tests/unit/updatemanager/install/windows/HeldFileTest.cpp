@@ -8,6 +8,7 @@
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/Installer.h"
 #include "updatemanager/src/manager/UpdateManager.h"
+#include "updatemanager/src/product/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
