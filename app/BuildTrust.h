@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/UpdateDisplay.h"
-#include "common/IEventListener.h"
-#include "updatemanager/src/manager/ProductChangedEvent.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/IEventListener.h"
+#include "Corvane/UpdateManager/ProductChangedEvent.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <atomic>
 

@@ -4,8 +4,8 @@
 //   download_bench checksum FILE
 // With a SHA-256 and a size, the download is checked as a signed release's.
 // Prints "seconds=S peak_rss_kib=K status=N".
-#include "updatemanager/src/download/DownloadFile.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/DownloadFile.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <sys/resource.h>
 

@@ -1,7 +1,7 @@
 #include "updatemanager/src/download/BackgroundDownloader.h"
-#include "updatemanager/src/download/DownloadFile.h"
+#include "Corvane/UpdateManager/DownloadFile.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "tests/support/FaultServer.h"
 #include "tests/support/LogCapture.h"

@@ -1,6 +1,6 @@
 // The uninstall action through the manager, with real uninstaller programs
 // run by the install thread.
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/HostPaths.h"

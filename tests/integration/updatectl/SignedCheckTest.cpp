@@ -4,7 +4,7 @@
 #include "tests/integration/updatectl/UpdatectlFixture.h"
 
 #include "tools/publish/ReleasePublisher.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // confirm file claims an incomplete download, nothing outside Downloads is written.
 #include "tests/integration/updater/UpdaterFixture.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

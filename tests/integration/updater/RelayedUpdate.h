@@ -8,7 +8,7 @@
 #include "tests/integration/updater/UpdaterRunFixture.h"
 #include "tests/support/RewritingRelay.h"
 #include "tools/publish/ReleasePublisher.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/TextConversion.h"
 #include "tests/support/Capability.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>

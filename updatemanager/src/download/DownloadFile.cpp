@@ -1,4 +1,4 @@
-#include "updatemanager/src/download/DownloadFile.h"
+#include "Corvane/UpdateManager/DownloadFile.h"
 
 #include "common/SSLContextInitializer.h"
 #include "updatemanager/src/download/BackgroundDownloader.h"

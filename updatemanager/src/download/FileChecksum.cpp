@@ -1,4 +1,4 @@
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "common/FileStreams.h"
 #include "updatemanager/src/download/Md5Digest.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updatemanager/src/download/EvpDigest.h"
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/download/StopCheck.h"
+#include "common/EvpDigest.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/StopCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "updatemanager/src/install/HeldInstallerFile.h"
 #include "updatemanager/src/install/InstallerComponent.h"
 #include "updatemanager/src/install/InstallerStart.h"
-#include "updatemanager/src/product/ProductKey.h"
-#include "updatemanager/src/product/ProductStatus.h"
+#include "Corvane/UpdateManager/ProductKey.h"
+#include "Corvane/UpdateManager/ProductStatus.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "common/SSLContextInitializer.h"
 #include "updatemanager/src/manager/ResourcesClient.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 
 #include <optional>
 

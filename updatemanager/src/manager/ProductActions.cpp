@@ -1,12 +1,12 @@
 // The owner's actions on one product: download, stop, cancel, install, uninstall.
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "common/RetriedFileCalls.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 #include "updatemanager/src/install/ConfirmFile.h"
-#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 

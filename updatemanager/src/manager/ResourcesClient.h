@@ -1,9 +1,9 @@
 #pragma once
 
-#include "updatemanager/src/download/HttpClient.h"
-#include "updatemanager/src/manager/ManagerMaps.h"
-#include "updatemanager/src/product/ProductDescription.h"
-#include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/net/HttpClient.h"
+#include "Corvane/UpdateManager/ManagerMaps.h"
+#include "updatemanager/src/manager/ProductDescription.h"
+#include "Corvane/UpdateManager/ProductKey.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>

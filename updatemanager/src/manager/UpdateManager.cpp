@@ -1,4 +1,4 @@
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
@@ -8,10 +8,10 @@
 #include "common/Resources.h"
 #include "common/SSLContextInitializer.h"
 #include "platform/TextConversion.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 #include "updatemanager/src/install/InstallThread.h"
 #include "updatemanager/src/manager/ResourcesClient.h"
-#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 #include "updatemanager/src/scanner/VersionFinderSet.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 

@@ -1,10 +1,10 @@
 // The periodic pass: downloads and installs observed and moved on.
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "updatemanager/src/install/ConfirmFile.h"
-#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 #include "updatemanager/src/install/InstallThread.h"
 

@@ -1,4 +1,4 @@
-#include "updatemanager/src/scanner/Scanner.h"
+#include "Corvane/UpdateManager/Scanner.h"
 
 #include "common/CException.h"
 #include "common/CLog.h"
@@ -6,7 +6,7 @@
 #include "common/ReadJson.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConversion.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 #include "updatemanager/src/scanner/ExpandFolderPlaceholders.h"
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
 #include "updatemanager/src/scanner/RegKeyVersionFinder.h"

@@ -2,7 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updatemanager/src/trust/AnswerVerification.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
 #include "updatemanager/src/trust/TrustStateStore.h"
-#include "updatemanager/src/trust/TrustedKeys.h"
+#include "Corvane/UpdateManager/TrustedKeys.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

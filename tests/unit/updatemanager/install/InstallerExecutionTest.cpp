@@ -3,7 +3,7 @@
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallerProcess.h"
 
