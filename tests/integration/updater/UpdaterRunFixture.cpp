@@ -149,7 +149,8 @@ bool UpdaterRunFixture::AwaitTitleBar()
 std::string UpdaterRunFixture::ColourAt(int inX, int inY)
 {
     const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
-    const fs::path screen = mHome.Path() / "screen.png";
+    const TestSupport::TempDir shots; // not in the user's folder, whose files the tests account for
+    const fs::path screen = shots.Path() / "screen.png";
     if (!window || !sXvfb->Screenshot(screen)) {
         return "";
     }
@@ -163,6 +164,8 @@ std::string UpdaterRunFixture::ColourAt(int inX, int inY)
 
 void UpdaterRunFixture::ClickCloseButton()
 {
+    // A click before the window takes input is lost (seen under load).
+    ASSERT_TRUE(AwaitTitleBar()) << "the title bar was never drawn";
     const auto window = sXvfb->FindWindow("Auto Update", kWindowTimeoutMs);
     ASSERT_TRUE(window) << "the window is not on screen";
     sXvfb->Click(window->x + window->width - kCloseButtonFromRight, window->y + kTitleBarHeight / 2);
