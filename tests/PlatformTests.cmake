@@ -1,12 +1,14 @@
 # The platform library's tests, with what they need and nothing more, so that
 # they also build alone (UPDATER_PLATFORM_ONLY). Included by tests/CMakeLists.txt.
 include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/TestPaths.cmake)
 
 # Temporary folders, files, environment and PE images.
 add_library(test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/support/TempDir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp
+    ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp)
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
@@ -55,6 +57,12 @@ add_executable(relaunch_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/RelaunchProbe.c
 target_compile_options(relaunch_probe PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(relaunch_probe PRIVATE platform)
 
+updater_test_path(ArgvRecorder "$<TARGET_FILE:argv_recorder>")
+updater_test_path(RelaunchProbe "$<TARGET_FILE:relaunch_probe>")
+updater_test_path(Updater "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
+updater_test_path(FixturesDir "${CMAKE_CURRENT_LIST_DIR}/fixtures")
+updater_test_path(BuildDir "${CMAKE_BINARY_DIR}")
+
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
 add_dependencies(test_programs gtest_probe)
@@ -72,10 +80,6 @@ function(updater_add_test name)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE test_main)
   endif()
-  target_compile_definitions(${name} PRIVATE
-      ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
-      RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
-      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
   string(REGEX REPLACE "_.*" "" kind ${name})
   set(labels ${kind} ${ARG_LABELS})
@@ -133,9 +137,8 @@ updater_add_test(unit_platform
   SUPPORT test_files
   RESOURCE_LOCK ${REGISTRY_LOCK})
 # Real Windows libraries are fetched into the build folder when the test runs.
-target_compile_definitions(unit_platform PRIVATE
-    FETCH_WINDOWS_LIBRARY="${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh"
-    THIRD_PARTY_DIR="${CMAKE_BINARY_DIR}/third_party")
+updater_test_path(FetchWindowsLibraryScript "${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh")
+updater_test_path(ThirdPartyDir "${CMAKE_BINARY_DIR}/third_party")
 if(WIN32)
   # Windows builds of zlib from Debian's libz-mingw-w64, where Wine sees the host's files.
   target_compile_definitions(unit_platform PRIVATE
