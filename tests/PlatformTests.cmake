@@ -68,9 +68,9 @@ add_custom_target(test_programs)
 add_dependencies(test_programs gtest_probe)
 
 # A test program; LABELS beside unit or integration, its name's first word
-# (see TestDiscovery.cmake).
+# (see TestDiscovery.cmake); LONG as updater_discover_tests.
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS;LONG" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -91,7 +91,7 @@ function(updater_add_test name)
     return()
   endif()
   add_dependencies(test_programs ${name})
-  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" PROPERTIES TIMEOUT 120
+  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" LONG ${ARG_LONG} PROPERTIES TIMEOUT 120
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endfunction()
 
