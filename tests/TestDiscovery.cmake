@@ -76,7 +76,8 @@ function(updater_discover_tests name)
        "endif()\n")
   foreach(case IN LISTS ARG_LONG)
     file(APPEND ${labels_file}
-         "if(\"${case}\" IN_LIST ${name}_TESTS)\n"
+         "list(FIND ${name}_TESTS \"${case}\" index)\n"
+         "if(index GREATER -1)\n"
          "  set_tests_properties(\"${case}\" PROPERTIES COST 1000)\n"
          "endif()\n")
   endforeach()
