@@ -1,8 +1,8 @@
 # Our own C++ sources compiled a batch at a time, like CMake's unity builds,
-# but each batch includes its sources by their path in the checkout
-# ("common/X.cpp", found through the checkout folder given as an include
-# folder), not by an absolute path: the batch files are then the same in
-# every clone, and ccache (its base folder the checkout) finds the objects
+# but each batch includes its sources by their path in the target's folder
+# ("src/X.cpp", found through that folder given to the batch as an include
+# folder; a target sees no more than its own folder), not by an absolute
+# path: the batch files are then the same in every clone, and ccache (its base folder the checkout) finds the objects
 # another clone compiled without preprocessing them again. The batches are
 # made once every target has all its sources: at the end of the configure
 # step (cmake_language(DEFER)), for each target whose UNITY_BUILD is on.
@@ -17,14 +17,14 @@ function(updater_batch_target target)
   set(kept)
   foreach(source IN LISTS sources)
     get_filename_component(full "${source}" ABSOLUTE BASE_DIR "${source_dir}")
-    file(RELATIVE_PATH in_checkout "${PROJECT_SOURCE_DIR}" "${full}")
+    file(RELATIVE_PATH in_target "${source_dir}" "${full}")
     get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     string(FIND "${full}/" "${PROJECT_BINARY_DIR}/" in_build)
-    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$" OR in_checkout MATCHES "^\\.\\./"
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$" OR in_target MATCHES "^\\.\\./"
        OR in_build EQUAL 0 OR skip)
       list(APPEND kept "${source}")
     else()
-      list(APPEND batched "${in_checkout}")
+      list(APPEND batched "${in_target}")
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
@@ -50,7 +50,7 @@ function(updater_batch_target target)
     math(EXPR index "${index} + 1")
   endwhile()
   set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target}
-      PROPERTIES INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}")
+      PROPERTIES INCLUDE_DIRECTORIES "${source_dir}")
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batch_files})
 endfunction()
 
