@@ -4,9 +4,15 @@ namespace Corvane::Updater {
 
 namespace {
 
-UpdateManager::TrustedKeys& Keys()
+// Written once by main before the application starts.
+struct BuildKeys {
+    std::string keys;
+    std::size_t threshold = 1;
+};
+
+BuildKeys& Keys()
 {
-    static UpdateManager::TrustedKeys keys;
+    static BuildKeys keys;
     return keys;
 }
 
@@ -14,16 +20,16 @@ UpdateManager::TrustedKeys& Keys()
 
 bool SetBuildTrust(const std::string& inKeys, std::size_t inThreshold)
 {
-    return UpdateManager::ReadTrustedKeys(inKeys, inThreshold, Keys());
+    if (!UpdateManager::UpdateManager::KeysUsable(inKeys, inThreshold)) {
+        return false;
+    }
+    Keys() = {inKeys, inThreshold};
+    return true;
 }
 
-UpdateManager::AnswerTrust MakeAnswerTrust(const std::string& inAffinity)
+void ApplyBuildTrust(UpdateManager::UpdateManager& ioManager, const std::string& inAffinity)
 {
-    if (Keys().Empty()) {
-        return {};
-    }
-    return UpdateManager::AnswerTrust(Keys(), UpdateManager::TrustStateStore(UpdateManager::TrustStateStore::DefaultFolder()),
-                                      inAffinity);
+    ioManager.TrustKeys(Keys().keys, Keys().threshold, inAffinity);
 }
 
 } // namespace Corvane::Updater

@@ -1,7 +1,7 @@
 #include "app/BuildTrust.h"
 #include "app/CommandLine.h"
 #include "app/JUCEUpdaterApplication.h"
-#include "app/ProgramTrust.h"
+#include "buildsettings/BuildSettings.h"
 #include "platform/ProcessArguments.h"
 
 #include <cstdio>
@@ -15,8 +15,8 @@ int main(int argc, char* argv[])
 {
     Corvane::Platform::RecordMainArguments(argc, argv);
     // The build settings are checked when the build is configured.
-    if (!Corvane::Updater::SetBuildTrust(Corvane::Updater::kProgramTrustedKeys,
-                                         Corvane::Updater::kProgramSignatureThreshold)) {
+    if (!Corvane::Updater::SetBuildTrust(Corvane::BuildSettings::kProgramTrustedKeys,
+                                         Corvane::BuildSettings::kProgramSignatureThreshold)) {
         std::fputs("The trusted keys this program was built with are not valid.\n", stderr);
         return 1;
     }

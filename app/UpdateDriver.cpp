@@ -8,20 +8,13 @@
 
 namespace Corvane::Updater {
 
-using UpdateManager::ProductDescription;
+using UpdateManager::ProductRecord;
 using UpdateManager::ProductStatus;
 
 namespace {
 
 constexpr int kMaxPauseRetries = 5;
 constexpr int kRetryPauseMs = 200;
-
-// How far a download has got: the component being fetched (-1 for a single
-// file), then the bytes reached in its file.
-UpdateDriver::DownloadMark ReachedBy(const UpdateManager::BackgroundDownloader& inDownloader)
-{
-    return {inDownloader.mCurrentIndex, inDownloader.mSize};
-}
 
 } // namespace
 
@@ -61,7 +54,7 @@ UpdateDriver::StartResult UpdateDriver::Start(const UpdateManager::LocalProductI
     mManager.AddListener(this);
     mListening = true;
 
-    ProductDescription* product = FindProduct();
+    const ProductRecord* product = FindProduct();
     if (product == nullptr) {
         return StartResult::Abandoned;
     }
@@ -82,10 +75,10 @@ UpdateDriver::StartResult UpdateDriver::Start(const UpdateManager::LocalProductI
     return StartResult::Abandoned;
 }
 
-ProductDescription* UpdateDriver::FindProduct()
+const ProductRecord* UpdateDriver::FindProduct()
 {
     try {
-        return &mManager.GetProduct(mProductKey);
+        return &mManager.Product(mProductKey);
     } catch (const std::out_of_range&) {
         return nullptr;
     }
@@ -128,7 +121,7 @@ bool UpdateDriver::InstallCameBackUnfinished(ProductStatus inStatus) const
 
 void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
 {
-    ProductDescription* product = FindProduct();
+    const ProductRecord* product = FindProduct();
     if (product == nullptr) {
         ReportMissingProduct();
         return;
@@ -149,7 +142,7 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
         }
         mPauseRetries = 0;
         mDisplay.ShowStatusText("Downloading latest version...");
-        mDisplay.ShowProgress(product->mDownloader->GetOverallProgress());
+        mDisplay.ShowProgress(product->DownloadProgress());
         break;
     case ProductStatus::DownloadPaused:
     case ProductStatus::DownloadInterrupted:
@@ -165,7 +158,7 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
         break;
     case ProductStatus::InstallInProgress:
         mDisplay.ShowStatusText("Install in progress...");
-        mDisplay.ShowProgress(product->mInstaller.mInstallProgress.load());
+        mDisplay.ShowProgress(product->InstallProgress());
         break;
     case ProductStatus::InstallComplete:
         CompleteUpdate();
@@ -179,9 +172,9 @@ void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
 // A paused or interrupted download is resumed; only a retry whose download
 // got further than any attempt before resets the count of retries that gave
 // nothing. The pause after the restart is counted down by the tick.
-void UpdateDriver::RetryDownload(ProductDescription& ioProduct)
+void UpdateDriver::RetryDownload(const ProductRecord& inProduct)
 {
-    const DownloadMark reached = ReachedBy(*ioProduct.mDownloader);
+    const auto reached = inProduct.DownloadReached();
     if (reached > mFurthest) {
         mFurthest = reached;
         mPauseRetries = 0;
@@ -215,15 +208,15 @@ void UpdateDriver::CompleteUpdate()
     mDisplay.EndRun();
 }
 
-void UpdateDriver::FollowProgress(const ProductDescription& inProduct)
+void UpdateDriver::FollowProgress(const ProductRecord& inProduct)
 {
     const ProductStatus status = inProduct.Status();
     if (InstallCameBackUnfinished(status)) {
         ShowInstallFailed();
     } else if (status == ProductStatus::DownloadInProgress) {
-        mDisplay.ShowProgress(inProduct.mDownloader->GetOverallProgress());
+        mDisplay.ShowProgress(inProduct.DownloadProgress());
     } else if (status == ProductStatus::InstallInProgress) {
-        const double progress = inProduct.mInstaller.mInstallProgress;
+        const double progress = inProduct.InstallProgress();
         if (progress >= 0.0) {
             mDisplay.ShowProgress(progress);
         }
@@ -241,7 +234,7 @@ void UpdateDriver::Tick()
     }
     mManager.UpdateProductStates();
     mManager.ProcessFinishedInstalls();
-    if (ProductDescription* product = FindProduct()) {
+    if (const ProductRecord* product = FindProduct()) {
         FollowProgress(*product);
     } else {
         ReportMissingProduct();

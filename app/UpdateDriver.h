@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app/UpdateDisplay.h"
-#include "common/IEventListener.h"
-#include "updatemanager/src/manager/ProductChangedEvent.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/IEventListener.h"
+#include "Corvane/UpdateManager/ProductChangedEvent.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <atomic>
-#include <cstdint>
-#include <utility>
 
 namespace Corvane::Updater {
 
@@ -69,18 +67,15 @@ public:
     bool Relaunch() const { return mRelaunch; }
     bool UpdateSucceeded() const { return mUpdateSucceeded; }
 
-    // How far a download has got, compared in order: component index, bytes.
-    using DownloadMark = std::pair<int, std::int64_t>;
-
 private:
-    UpdateManager::ProductDescription* FindProduct();
+    const UpdateManager::ProductRecord* FindProduct();
     void ReportMissingProduct();
     void FailUpdate();
     void ShowInstallFailed();
-    void RetryDownload(UpdateManager::ProductDescription& ioProduct);
+    void RetryDownload(const UpdateManager::ProductRecord& inProduct);
     void LaunchSilentInstall();
     void CompleteUpdate();
-    void FollowProgress(const UpdateManager::ProductDescription& inProduct);
+    void FollowProgress(const UpdateManager::ProductRecord& inProduct);
     bool InstallCameBackUnfinished(UpdateManager::ProductStatus inStatus) const;
 
     UpdateManager::UpdateManager& mManager;
@@ -94,8 +89,9 @@ private:
     std::atomic<bool> mInstallLaunched{false};
     // Download restarts after a pause or interruption since the last progress.
     int mPauseRetries = 0;
-    // The furthest point any attempt of this download has reached.
-    DownloadMark mFurthest{-1, -1};
+    // The furthest point any attempt of this download has reached, compared
+    // in order: component index, bytes.
+    UpdateManager::ProductRecord::DownloadMark mFurthest{-1, -1};
     // Ticks left of the pause after a restart; the tick's work waits.
     int mPauseTicks = 0;
 };

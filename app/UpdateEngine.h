@@ -2,7 +2,7 @@
 
 #include "app/UpdateDisplay.h"
 #include "app/UpdateDriver.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <chrono>
 #include <functional>

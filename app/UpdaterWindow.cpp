@@ -3,7 +3,7 @@
 #include "app/BuildTrust.h"
 #include "app/CommandLine.h"
 #include "app/MessageThreadDisplay.h"
-#include "app/UpdaterSettings.h"
+#include "buildsettings/BuildSettings.h"
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "common/SSLContextInitializer.h"
@@ -34,11 +34,11 @@ constexpr int kHeight = 120;
 std::unique_ptr<UpdateManager::UpdateManager> MakeManager(const std::string& inServer, const std::string& inAffinity)
 {
     auto manager = std::make_unique<UpdateManager::UpdateManager>(
-        "", inServer.empty() ? std::string(kDefaultServerUrl) : inServer, UpdateManager::HeaderMap{});
+        "", inServer.empty() ? std::string(BuildSettings::kDefaultServerUrl) : inServer, UpdateManager::HeaderMap{});
     if (!inAffinity.empty()) {
-        manager->mRequestHeaders = {{kAffinityHeader, inAffinity}};
+        manager->mRequestHeaders = {{BuildSettings::kAffinityHeader, inAffinity}};
     }
-    manager->SetAnswerTrust(MakeAnswerTrust(inAffinity));
+    ApplyBuildTrust(*manager, inAffinity);
     return manager;
 }
 

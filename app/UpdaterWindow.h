@@ -3,7 +3,7 @@
 #include "app/UpdateDisplay.h"
 #include "app/UpdateEngine.h"
 #include "app/UpdaterPanel.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,9 +4,8 @@
 //   download_bench checksum FILE
 // With a SHA-256 and a size, the download is checked as a signed release's.
 // Prints "seconds=S peak_rss_kib=K status=N".
-#include "common/SSLContextInitializer.h"
-#include "updatemanager/src/download/BackgroundDownloader.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/DownloadFile.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <sys/resource.h>
 
@@ -29,8 +28,6 @@ long PeakResidentKib()
 
 int Download(char* inArguments[], int inCount)
 {
-    Corvane::Poco::SSLContextInitializer tls;
-    BackgroundDownloader downloader;
     DownloadRequest request;
     request.mUrl = inArguments[0];
     request.mDestination = inArguments[1];
@@ -40,9 +37,7 @@ int Download(char* inArguments[], int inCount)
         request.mExpectedSha256 = inArguments[3];
         request.mExpectedSize = std::stoll(inArguments[4]);
     }
-    downloader.StartDownload(request, true);
-    downloader.mTask.wait();
-    return downloader.mStatus;
+    return static_cast<int>(DownloadFile(request));
 }
 
 } // namespace
@@ -65,5 +60,5 @@ int main(int argc, char* argv[])
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::cout << "seconds=" << elapsed.count() << " peak_rss_kib=" << PeakResidentKib() << " status=" << status
               << std::endl;
-    return status == BackgroundDownloader::kComplete ? 0 : 1;
+    return status == static_cast<int>(DownloadOutcome::Complete) ? 0 : 1;
 }

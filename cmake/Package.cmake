@@ -1,7 +1,7 @@
 # The engine as a maker's product links it: `cmake --install build --component
-# engine --prefix DIR` installs the static libraries, the public headers (with
-# the common and platform headers they include) and the CMake package
-# CorvaneUpdateManager, whose target Corvane::UpdateManager brings the rest.
+# engine --prefix DIR` installs the static libraries, the public headers and
+# the CMake package CorvaneUpdateManager, whose target Corvane::UpdateManager
+# brings the rest.
 include(CMakePackageConfigHelpers)
 
 set(UPDATER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/CorvaneUpdateManager)
@@ -12,10 +12,6 @@ install(TARGETS updatemanager common platform updater_warnings EXPORT CorvaneUpd
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/updatemanager/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT engine)
-foreach(folder common platform)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder}
-          COMPONENT engine FILES_MATCHING PATTERN "*.h" PATTERN posix EXCLUDE PATTERN windows EXCLUDE)
-endforeach()
 install(EXPORT CorvaneUpdateManagerTargets NAMESPACE Corvane:: DESTINATION ${UPDATER_PACKAGE_DIR}
         COMPONENT engine)
 

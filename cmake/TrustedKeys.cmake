@@ -34,19 +34,26 @@ function(updater_check_trusted_keys KEYS THRESHOLD)
   endif()
 endfunction()
 
-# An updater program (a window program on Windows) trusting these keys: the
-# program's main (updater_main, compiled once) and a source of its own with
-# the keys (a ";" cannot pass through a compile definition).
-function(updater_add_program NAME KEYS THRESHOLD)
+# Sets OUT to a source of the program NAME's own build settings, trusting these
+# keys (buildsettings/BuildSettings.h): a ";" cannot pass through a compile
+# definition, and the program's other sources are then compiled once for all.
+function(updater_build_settings_source NAME KEYS THRESHOLD OUT)
   updater_check_trusted_keys("${KEYS}" "${THRESHOLD}")
-  set(trust ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-settings/ProgramTrust.cpp)
-  file(CONFIGURE OUTPUT ${trust} CONTENT [=[
-#include "app/ProgramTrust.h"
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-settings/BuildSettings.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT [=[
+#include "buildsettings/BuildSettings.h"
 
-const char* const Corvane::Updater::kProgramTrustedKeys = "@KEYS@";
-const std::size_t Corvane::Updater::kProgramSignatureThreshold = @THRESHOLD@;
+const char* const Corvane::BuildSettings::kProgramTrustedKeys = "@KEYS@";
+const std::size_t Corvane::BuildSettings::kProgramSignatureThreshold = @THRESHOLD@;
 ]=] @ONLY)
-  add_executable(${NAME} WIN32 ${trust})
+  set(${OUT} ${source} PARENT_SCOPE)
+endfunction()
+
+# An updater program (a window program on Windows) trusting these keys: the
+# program's main (updater_main, compiled once) and its own build settings.
+function(updater_add_program NAME KEYS THRESHOLD)
+  updater_build_settings_source(${NAME} "${KEYS}" "${THRESHOLD}" settings)
+  add_executable(${NAME} WIN32 ${settings})
   target_compile_options(${NAME} PRIVATE ${UPDATER_WARNINGS})
   target_link_libraries(${NAME} PRIVATE updater_main)
   if(WIN32)

@@ -89,7 +89,23 @@ bool CLog::OpenLogFile(const std::string& inPath)
 
 void CLog::Configure(const std::string& inSettings)
 {
-    LogSettings::Parse(inSettings, std::cerr).ApplyTo(*this, std::cerr);
+    Apply(LogSettings::Parse(inSettings, std::cerr), std::cerr);
+}
+
+void CLog::Apply(const LogSettings& inSettings, std::ostream& ioErrors)
+{
+    SetConsoleOutput(inSettings.mConsole);
+    SetCsvFormat(inSettings.mCsv);
+    SetColours(inSettings.mColours);
+    if (inSettings.mDefaultLevel) {
+        SetDefaultLevel(*inSettings.mDefaultLevel);
+    }
+    for (const auto& [channel, level] : inSettings.mChannelLevels) {
+        SetChannelLevel(channel, level);
+    }
+    if (!inSettings.mFilePath.empty() && !OpenLogFile(inSettings.mFilePath)) {
+        ioErrors << "UPDATER_LOG: cannot open log file \"" << inSettings.mFilePath << "\"" << std::endl;
+    }
 }
 
 std::int64_t CLog::ElapsedMilliseconds() const

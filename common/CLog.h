@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+class LogSettings;
+
 // The process-wide logger. No output is on by default, so no line is built;
 // UPDATER_LOG turns outputs on when the logger is created (see LogSettings).
 class CLog : public CSingleton<CLog>
@@ -33,6 +35,8 @@ public:
 
     // Applies a settings text in the UPDATER_LOG form; unknown items are reported on stderr.
     void Configure(const std::string& inSettings);
+    // Turns the settings' outputs on; a file that cannot be opened is reported.
+    void Apply(const LogSettings& inSettings, std::ostream& ioErrors);
 
     void SetConsoleOutput(bool inOn) { mConsoleOutput = inOn; }
     void SetColours(bool inOn) { mColours = inOn; }

@@ -1,7 +1,5 @@
 #include "common/LogSettings.h"
 
-#include "common/CLog.h"
-
 #include <sstream>
 
 LogSettings LogSettings::Parse(const std::string& inText, std::ostream& ioErrors)
@@ -46,20 +44,4 @@ bool LogSettings::ParseItem(const std::string& inItem)
         }
     }
     return true;
-}
-
-void LogSettings::ApplyTo(CLog& ioLog, std::ostream& ioErrors) const
-{
-    ioLog.SetConsoleOutput(mConsole);
-    ioLog.SetCsvFormat(mCsv);
-    ioLog.SetColours(mColours);
-    if (mDefaultLevel) {
-        ioLog.SetDefaultLevel(*mDefaultLevel);
-    }
-    for (const auto& [channel, level] : mChannelLevels) {
-        ioLog.SetChannelLevel(channel, level);
-    }
-    if (!mFilePath.empty() && !ioLog.OpenLogFile(mFilePath)) {
-        ioErrors << "UPDATER_LOG: cannot open log file \"" << mFilePath << "\"" << std::endl;
-    }
 }

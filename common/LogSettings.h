@@ -7,8 +7,6 @@
 #include <ostream>
 #include <string>
 
-class CLog;
-
 // The logger's outputs as given in UPDATER_LOG: a comma-separated list of
 //   console | file=PATH | csv | nocolour | level=LEVEL | CHANNEL=LEVEL
 // e.g. "console,level=info,web=debug". Unknown items are reported and ignored.
@@ -16,9 +14,6 @@ class LogSettings
 {
 public:
     static LogSettings Parse(const std::string& inText, std::ostream& ioErrors);
-
-    // Turns the outputs on; a file that cannot be opened is reported.
-    void ApplyTo(CLog& ioLog, std::ostream& ioErrors) const;
 
     bool mConsole = false;
     bool mCsv = false;

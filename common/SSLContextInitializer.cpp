@@ -4,9 +4,9 @@
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "common/ExceptionText.h"
+#include "common/LazyAuthorities.h"
 #include "common/MyEmptyPassphraseHandler.h"
 #include "common/MyRejectCertificateHandler.h"
-#include "common/StoredCertificates.h"
 #include "common/SystemAuthorities.h"
 
 #include <Poco/Crypto/Crypto.h>
@@ -14,9 +14,7 @@
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/PrivateKeyFactory.h>
 #include <Poco/Net/SSLManager.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <future>
 #include <memory>
@@ -37,40 +35,6 @@ const char* const kCipherList = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
     params.loadDefaultCAs = true;
     params.cipherList = kCipherList;
     return params;
-}
-
-// The authorities as one PEM bundle, each followed by a line end.
-std::string Bundle(const std::vector<std::string>& inAuthorities)
-{
-    std::string bundle;
-    for (const std::string& authority : inAuthorities) {
-        bundle += authority;
-        bundle += '\n';
-    }
-    return bundle;
-}
-
-// Reads the bundle as the TLS library reads a CA file: every item must go in.
-std::size_t AddBundle(X509_STORE* ioStore, const std::string& inBundle)
-{
-    std::unique_ptr<BIO, decltype(&BIO_free)> input(
-        BIO_new_mem_buf(inBundle.data(), static_cast<int>(inBundle.size())), &BIO_free);
-    std::unique_ptr<STACK_OF(X509_INFO), void (*)(STACK_OF(X509_INFO)*)> items(
-        input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr,
-        [](STACK_OF(X509_INFO)* inItems) { sk_X509_INFO_pop_free(inItems, X509_INFO_free); });
-    if (!items) {
-        throw std::runtime_error("The trusted authorities cannot be read");
-    }
-    std::size_t added = 0;
-    for (int i = 0; i < sk_X509_INFO_num(items.get()); ++i) {
-        const X509_INFO* item = sk_X509_INFO_value(items.get(), i);
-        if ((item->x509 != nullptr && X509_STORE_add_cert(ioStore, item->x509) != 1) ||
-            (item->crl != nullptr && X509_STORE_add_crl(ioStore, item->crl) != 1)) {
-            throw std::runtime_error("A trusted authority cannot be added");
-        }
-        added += (item->x509 != nullptr ? 1 : 0) + (item->crl != nullptr ? 1 : 0);
-    }
-    return added;
 }
 
 std::mutex gSetUpMutex;
@@ -114,26 +78,7 @@ SSLContextInitializer::~SSLContextInitializer()
 std::size_t SSLContextInitializer::AddAuthorities(::Poco::Net::Context& ioContext,
                                                   const std::vector<std::string>& inAuthorities)
 {
-    X509_STORE* store = SSL_CTX_get_cert_store(ioContext.sslContext());
-    // Those the store already holds (from the default locations) count as
-    // added without being parsed again; parsing is most of the set-up's time.
-    const StoredCertificates stored(store);
-    std::vector<std::string> others;
-    std::size_t added = 0;
-    for (const std::string& authority : inAuthorities) {
-        if (stored.Holds(authority)) {
-            ++added;
-        } else {
-            others.push_back(authority);
-        }
-    }
-    if (!others.empty()) {
-        added += AddBundle(store, Bundle(others));
-    }
-    if (added == 0) {
-        throw std::runtime_error("No trusted authority could be added");
-    }
-    return added;
+    return AddAuthoritiesToStore(SSL_CTX_get_cert_store(ioContext.sslContext()), inAuthorities);
 }
 
 void SSLContextInitializer::WaitUntilReady()
@@ -159,8 +104,8 @@ bool SSLContextInitializer::InstallContext()
 {
     try {
         ::Poco::Net::Context::Ptr context = new ::Poco::Net::Context(::Poco::Net::Context::CLIENT_USE, ContextParams());
-        const std::size_t added = AddAuthorities(*context, BuiltInAuthorities());
-        CLOG(LogChannels::kInit, LogLevels::Debug, "Trusted authorities added: " << added);
+        // Read on the first issuer the store misses: most of the set-up's time otherwise.
+        AddLazyAuthorities(SSL_CTX_get_cert_store(context->sslContext()), BuiltInAuthorities());
         const SystemAuthorities system = SystemAuthorities::FromSystem();
         const std::size_t fromSystem = system.AddRoots(context->sslContext());
         system.RefuseDisallowed(context->sslContext());

@@ -11,8 +11,9 @@ class Context;
 namespace Corvane::Poco {
 
 // Installs, once per process, the default client TLS context that verifies
-// servers against the built-in authorities, the TLS library's default
-// locations (which honour SSL_CERT_FILE and SSL_CERT_DIR) and the system's
+// servers against the built-in authorities (read on the first issuer the
+// context holds no other way, see LazyAuthorities), the TLS library's
+// default locations (which honour SSL_CERT_FILE and SSL_CERT_DIR) and the system's
 // store of roots (Windows), never trusting what the system disallows. The
 // authorities go to the context from memory: no file is written. Reading them
 // takes a while, so the context is built on a thread of its own, started by the

@@ -2,6 +2,8 @@
 # they also build alone (UPDATER_PLATFORM_ONLY). Included by tests/CMakeLists.txt.
 include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/TestPaths.cmake)
+# Tests and their fixtures may reach the whole tree; programs may not.
+include_directories(${PROJECT_SOURCE_DIR})
 
 # Temporary folders, files, environment and PE images.
 add_library(test_files STATIC

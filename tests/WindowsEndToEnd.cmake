@@ -30,9 +30,10 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineUpdaterFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineEndToEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineRelayedUpdateTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updater/WineSystemSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/integration/updatectl/WineUpdatectlTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
-target_link_libraries(integration_updater_wine PRIVATE updater_run_support test_main)
+target_link_libraries(integration_updater_wine PRIVATE updater_run_support updatectl_run_support test_main)
 updater_test_path(Win64BuildDir "${UPDATER_WIN64_BUILD_DIR}")
 updater_test_path(WineE2ePrefixDir "${CMAKE_BINARY_DIR}/wine-e2e-prefix")
 updater_test_path(WineRunScript "${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh")

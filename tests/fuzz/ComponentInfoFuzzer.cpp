@@ -2,7 +2,7 @@
 // the manager when it computes the component's status. The resources server
 // is a closed loopback port, so the product keeps the components set here.
 #include "tests/fuzz/FuzzScratch.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -1,7 +1,7 @@
 // Text from and for HTTP: a response head as the client reads it (the
 // library's parser, then our Content-Disposition, Content-Length and
 // Content-Range handling) and the URL helpers on the raw bytes.
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPResponse.h>

@@ -1,7 +1,7 @@
 // The resources server's answer: JSON text into a property tree through the
 // client's own reader, then every entry of its "resources" list into a product description.
 #include "common/ReadJson.h"
-#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include <boost/property_tree/json_parser.hpp>
 

@@ -1,7 +1,7 @@
 // The scanner definition file: products, macros and version rules.
 #include "common/CException.h"
 #include "tests/fuzz/FuzzScratch.h"
-#include "updatemanager/src/scanner/Scanner.h"
+#include "Corvane/UpdateManager/Scanner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // whose "signed" envelope is checked against a trusted key, and, when they
 // are a manifest, compared with themselves read as an entry.
 #include "common/ReadJson.h"
-#include "updatemanager/src/trust/AnswerVerification.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
 #include "updatemanager/src/trust/EntryAgreement.h"
-#include "updatemanager/src/trust/SignedManifest.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
 
 #include <boost/property_tree/json_parser.hpp>
 

@@ -15,6 +15,8 @@ const char* BuildDir();
 const char* Updater();
 const char* UpdaterSignedTest();
 const char* UpdaterSigned2of2Test();
+const char* Updatectl();
+const char* UpdatectlSignedTest();
 // Helper programs of the test build.
 const char* ArgvRecorder();
 const char* RelaunchProbe();

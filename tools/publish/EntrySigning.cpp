@@ -3,11 +3,11 @@
 #include "tools/publish/ReleasePublisher.h"
 
 #include "common/ReadJson.h"
-#include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/trust/AnswerVerification.h"
-#include "updatemanager/src/trust/ManifestSigner.h"
-#include "updatemanager/src/trust/TrustedKeys.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
+#include "Corvane/UpdateManager/ManifestSigner.h"
+#include "Corvane/UpdateManager/TrustedKeys.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <boost/property_tree/ptree.hpp>
 

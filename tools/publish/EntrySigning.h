@@ -2,9 +2,9 @@
 
 #include "tools/publish/Release.h"
 
-#include "updatemanager/src/trust/Ed25519Signer.h"
-#include "updatemanager/src/trust/SignedManifest.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/Ed25519Signer.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

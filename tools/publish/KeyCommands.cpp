@@ -2,8 +2,8 @@
 
 #include "tools/publish/ReleasePublisher.h"
 
-#include "updatemanager/src/trust/Base64.h"
-#include "updatemanager/src/trust/Ed25519Signer.h"
+#include "Corvane/UpdateManager/Base64.h"
+#include "Corvane/UpdateManager/Ed25519Signer.h"
 
 #include "platform/PrivateFile.h"
 #include "platform/SystemError.h"

@@ -5,9 +5,9 @@
 #include "tools/publish/PlainName.h"
 #include "tools/publish/ReplacedAnswer.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/product/VersionNumber.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

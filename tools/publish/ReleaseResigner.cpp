@@ -7,8 +7,8 @@
 #include "tools/publish/ReplacedAnswer.h"
 
 #include "common/ReadJson.h"
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

@@ -3,9 +3,9 @@
 #include "tools/publish/ReleasePublisher.h"
 
 #include "common/ReadJson.h"
-#include "updatemanager/src/trust/Base64.h"
-#include "updatemanager/src/trust/SignedManifest.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/Base64.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <boost/filesystem/operations.hpp>
 

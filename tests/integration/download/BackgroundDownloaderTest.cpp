@@ -1,6 +1,7 @@
 #include "updatemanager/src/download/BackgroundDownloader.h"
+#include "Corvane/UpdateManager/DownloadFile.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "tests/support/FaultServer.h"
 #include "tests/support/LogCapture.h"
@@ -534,6 +535,21 @@ TEST_F(BackgroundDownloaderTest, NoExpectedChecksumCompletesUnverified)
     EXPECT_EQ(mDownloader.mStatus, BackgroundDownloader::kComplete);
     EXPECT_EQ(mDownloader.mComputedChecksum, "");
     EXPECT_TRUE(log.Contains("| warning | No expected checksum for " + request.mDestination + ". Can't verify download.\n"));
+}
+
+// One download waited for, as the download bench runs it: the downloader's
+// end, with a refused file gone and a checked one whole.
+TEST_F(BackgroundDownloaderTest, DownloadFileWaitsForTheCheckedEnd)
+{
+    using Corvane::UpdateManager::DownloadFile;
+    using Corvane::UpdateManager::DownloadOutcome;
+    const DownloadRequest refused = Request("/dl/setup.exe", std::string(32, '0'));
+    EXPECT_EQ(DownloadFile(refused), DownloadOutcome::Failed);
+    EXPECT_FALSE(fs::exists(refused.mDestination));
+    EXPECT_EQ(DownloadFile(Request("/dl/missing.exe")), DownloadOutcome::Failed);
+    const DownloadRequest checked = Request("/dl/setup.exe");
+    EXPECT_EQ(DownloadFile(checked), DownloadOutcome::Complete);
+    EXPECT_EQ(TestSupport::ReadFile(checked.mDestination), PatternBytes(kFileSize));
 }
 
 TEST_F(BackgroundDownloaderTest, FtpUrlFailsAtOnce)

@@ -3,7 +3,7 @@
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/NginxServer.h"
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/TrustStateStore.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // records its arguments.
 #include "app/UpdateDriver.h"
 #include "app/UpdateEngine.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/Capability.h"
 #include "tests/support/FaultServer.h"

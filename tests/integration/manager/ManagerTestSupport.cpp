@@ -1,6 +1,6 @@
 #include "tests/integration/manager/ManagerTestSupport.h"
 
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include <Poco/URI.h>
 #include <boost/filesystem/operations.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/IEventListener.h"
-#include "updatemanager/src/product/LocalProductInfo.h"
+#include "Corvane/UpdateManager/IEventListener.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/TestData.h"
 

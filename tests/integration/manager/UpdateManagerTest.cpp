@@ -1,4 +1,4 @@
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "tests/integration/manager/ManagerTestSupport.h"

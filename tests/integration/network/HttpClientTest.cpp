@@ -1,4 +1,4 @@
-#include "updatemanager/src/download/HttpClient.h"
+#include "updatemanager/src/net/HttpClient.h"
 
 #include "tests/support/FaultServer.h"
 #include "tests/support/LogCapture.h"

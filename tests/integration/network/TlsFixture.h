@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/download/HttpClient.h"
+#include "updatemanager/src/net/HttpClient.h"
 
 #include "tests/support/NginxServer.h"
 #include "tests/support/ServedSite.h"

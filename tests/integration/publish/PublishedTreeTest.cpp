@@ -1,10 +1,10 @@
 // A tree written by updater-publish, served by a real nginx, read back by the
 // engine's own resources client.
 #include "tools/publish/ReleasePublisher.h"
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/download/HttpClient.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "updatemanager/src/net/HttpClient.h"
 #include "updatemanager/src/manager/ResourcesClient.h"
-#include "updatemanager/src/product/ProductDescription.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"

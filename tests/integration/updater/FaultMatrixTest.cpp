@@ -6,7 +6,7 @@
 #include "tests/integration/updater/UpdaterFixture.h"
 #include "tests/support/TestPaths.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

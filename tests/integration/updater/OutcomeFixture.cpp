@@ -1,7 +1,7 @@
 #include "tests/integration/updater/OutcomeFixture.h"
 #include "tests/support/TestPaths.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

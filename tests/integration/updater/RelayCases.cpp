@@ -1,7 +1,7 @@
 #include "tests/integration/updater/RelayedUpdate.h"
 
 #include "tests/support/TempDir.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/algorithm/string/replace.hpp>
 

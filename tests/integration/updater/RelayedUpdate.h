@@ -9,7 +9,7 @@
 #include "tests/support/RewritingRelay.h"
 #include "tests/support/TestPaths.h"
 #include "tools/publish/ReleasePublisher.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "tools/publish/AnswerFile.h"
 #include "tools/publish/EntrySigning.h"
 #include "tools/publish/ReleasePublisher.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>

@@ -2,8 +2,8 @@
 
 #include "platform/TextConversion.h"
 #include "tests/support/Capability.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "tests/support/TestPaths.h"
-#include "updatemanager/src/download/FileChecksum.h"
 
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>

@@ -1,7 +1,7 @@
 #include "tools/publish/PublishOptions.h"
 #include "tools/publish/ReleasePublisher.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "tests/support/TempDir.h"
 

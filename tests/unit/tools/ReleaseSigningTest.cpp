@@ -5,11 +5,11 @@
 #include "tools/publish/ReleaseResigner.h"
 #include "tools/publish/ReplacedAnswer.h"
 
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/trust/AnswerVerification.h"
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/Ed25519.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include "tests/support/TempDir.h"
 

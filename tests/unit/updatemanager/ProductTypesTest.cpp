@@ -1,7 +1,7 @@
-#include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/product/ProductKey.h"
-#include "updatemanager/src/product/ProductStatus.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
+#include "Corvane/UpdateManager/ProductKey.h"
+#include "Corvane/UpdateManager/ProductStatus.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 
 #include <gtest/gtest.h>
 

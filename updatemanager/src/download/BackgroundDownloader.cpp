@@ -6,9 +6,9 @@
 #include "common/FileStreams.h"
 #include "common/RetriedFileCalls.h"
 #include "platform/ThreadName.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/download/GatheringStreamBuf.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 
 #include <Poco/URI.h>
 #include <boost/filesystem/operations.hpp>

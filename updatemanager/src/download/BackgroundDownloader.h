@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updatemanager/src/download/DownloadRequest.h"
-#include "updatemanager/src/download/HttpClient.h"
+#include "Corvane/UpdateManager/DownloadRequest.h"
+#include "updatemanager/src/net/HttpClient.h"
 #include "updatemanager/src/download/StreamedChecksum.h"
 
 #include <boost/filesystem/path.hpp>

@@ -1,6 +1,7 @@
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "common/FileStreams.h"
+#include "updatemanager/src/download/Md5Digest.h"
 
 #include <boost/filesystem/operations.hpp>
 

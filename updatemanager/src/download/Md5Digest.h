@@ -1,7 +1,8 @@
 #pragma once
 
-#include "updatemanager/src/download/EvpDigest.h"
-#include "updatemanager/src/download/StopCheck.h"
+#include "common/EvpDigest.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/StopCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,6 @@
 #include <string>
 
 namespace Corvane::UpdateManager {
-
-// Digests of one pass over the same bytes, as lower-case hex; empty when not
-// taken or when anything failed.
-struct Checksums {
-    std::string md5;
-    std::string sha256;
-};
 
 // An incremental MD5 and, when asked for, a SHA-256 of the same bytes, so that
 // the data is read once for both. One thread at a time.

@@ -5,7 +5,7 @@
 #include "common/FileStreams.h"
 #include "common/ReadJson.h"
 #include "common/RetriedFileCalls.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/install/Installer.h"
 
 #include <boost/filesystem/operations.hpp>

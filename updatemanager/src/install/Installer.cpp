@@ -1,9 +1,9 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "common/CLog.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 #include "common/LogChannels.h"
-#include "updatemanager/src/product/LocalProductInfo.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "updatemanager/src/install/HeldInstallerFile.h"
 #include "updatemanager/src/install/InstallerComponent.h"
 #include "updatemanager/src/install/InstallerStart.h"
-#include "updatemanager/src/product/ProductKey.h"
-#include "updatemanager/src/product/ProductStatus.h"
+#include "Corvane/UpdateManager/ProductKey.h"
+#include "Corvane/UpdateManager/ProductStatus.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -54,6 +54,7 @@ public:
     // Run by the install thread for "install in progress" and "uninstall in progress".
     void RunInstall();
     void RunPatchInstall(const std::string& inComponentKind);
+    // "uninstall complete", or "error" with the reason in mErrorText.
     void RunUninstall();
     // Unpacks into mUnpackFolder, or beside the package when it is empty.
     bool Unzip(const boost::filesystem::path& inZipPath);

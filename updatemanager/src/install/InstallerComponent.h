@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/product/ProductStatus.h"
+#include "Corvane/UpdateManager/ProductStatus.h"
 
 #include <boost/filesystem/path.hpp>
 

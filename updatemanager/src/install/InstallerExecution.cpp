@@ -223,12 +223,19 @@ Installer::ComponentOutcome Installer::InstallComponent(InstallerComponent& ioCo
     return ComponentOutcome::Success;
 }
 
+// A failed uninstaller is an error the host sees, with its exit code in the
+// error text (it is not left "uninstall in progress").
 void Installer::RunUninstall()
 {
     const BusyScope busy(mBusy);
-    if (RunUninstaller(mUninstallerPath, mSilent, mStartUninstaller)) {
+    std::string failure;
+    if (RunUninstaller(mUninstallerPath, mSilent, mStartUninstaller, failure)) {
         mProductStatus = ProductStatus::UninstallComplete;
+        return;
     }
+    CLOG(LogChannels::kInstall, LogLevels::Error, failure);
+    mErrorText = failure + "\n";
+    mProductStatus = ProductStatus::Error;
 }
 
 bool Installer::Unzip(const fs::path& inZipPath)

@@ -63,6 +63,23 @@ std::vector<std::string> LoggedCommandLine(const char* inRole, const std::string
     return arguments;
 }
 
+// Why a run that was not a success failed, for the host to show.
+std::string UninstallFailure(const std::string& inPath, ProgramRun inRun, const Platform::StartOutcome& inLast)
+{
+    const std::string uninstaller = "Uninstaller " + inPath;
+    if (inRun == ProgramRun::Declined) {
+        return uninstaller + " was not run: running it as administrator was declined";
+    }
+    if (inLast.failure != Platform::StartFailure::None) {
+        return uninstaller + " could not be started: error " + std::to_string(inLast.systemCode) + " ("
+               + inLast.message + ")";
+    }
+    if (!inLast.exitCode) {
+        return uninstaller + " ended without an exit code";
+    }
+    return uninstaller + " failed with exit code " + std::to_string(*inLast.exitCode);
+}
+
 } // namespace
 
 ProgramRun RunInstaller(Installer& ioInstaller, HeldInstallerFile& ioProgram, bool inSilent)
@@ -77,14 +94,20 @@ ProgramRun RunInstaller(Installer& ioInstaller, HeldInstallerFile& ioProgram, bo
         [&ioProgram] { return ioProgram.Check() == FileCheck::Verified; });
 }
 
-bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart)
+bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart,
+                    std::string& outFailure)
 {
     const std::string path = inProgramPath.string();
     const std::vector<std::string> arguments = LoggedCommandLine(" uninstaller ", path, inSilent, std::string());
     const std::string program = Unquoted(path);
+    Platform::StartOutcome last;
     const ProgramRun run = RunStartedProgram(
-        [&](Platform::StartMode inMode) { return inStart(program, arguments, inMode); }, program, nullptr);
-    return run == ProgramRun::Succeeded;
+        [&](Platform::StartMode inMode) { return last = inStart(program, arguments, inMode); }, program, nullptr);
+    if (run == ProgramRun::Succeeded) {
+        return true;
+    }
+    outFailure = UninstallFailure(program, run, last);
+    return false;
 }
 
 } // namespace Corvane::UpdateManager

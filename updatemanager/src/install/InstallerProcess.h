@@ -5,6 +5,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <string>
+
 namespace Corvane::UpdateManager {
 
 class Installer;
@@ -16,7 +18,9 @@ class Installer;
 ProgramRun RunInstaller(Installer& ioInstaller, HeldInstallerFile& ioProgram, bool inSilent);
 
 // Runs the uninstaller program by its path the same way, without an extra
-// argument or a check; true when it exited with code 0.
-bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart);
+// argument or a check; true when it exited with code 0. Otherwise
+// outFailure says why, with its exit code or the system's start error.
+bool RunUninstaller(const boost::filesystem::path& inProgramPath, bool inSilent, const PathStarter& inStart,
+                    std::string& outFailure);
 
 } // namespace Corvane::UpdateManager

@@ -4,8 +4,8 @@
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
-#include "updatemanager/src/download/FileChecksum.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 
 #include <boost/filesystem/operations.hpp>
 

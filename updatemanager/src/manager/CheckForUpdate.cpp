@@ -2,10 +2,9 @@
 
 #include "common/SSLContextInitializer.h"
 #include "updatemanager/src/manager/ResourcesClient.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 
 #include <optional>
-#include <utility>
 
 namespace Corvane::UpdateManager {
 
@@ -14,15 +13,12 @@ namespace {
 // The request's trust, or none (with outError set) when its keys are unusable.
 std::optional<AnswerTrust> MakeTrust(const CheckRequest& inRequest, std::string& outError)
 {
-    TrustedKeys keys;
-    if (!ReadTrustedKeys(inRequest.trustedKeys, inRequest.signatureThreshold, keys)) {
+    std::optional<AnswerTrust> trust =
+        ReadAnswerTrust(inRequest.trustedKeys, inRequest.signatureThreshold, inRequest.affinity);
+    if (!trust) {
         outError = "The trusted keys or their threshold are not usable.";
-        return std::nullopt;
     }
-    if (keys.Empty()) {
-        return AnswerTrust();
-    }
-    return AnswerTrust(std::move(keys), TrustStateStore(TrustStateStore::DefaultFolder()), inRequest.affinity);
+    return trust;
 }
 
 std::string RequestError(ResourcesOutcome inOutcome, const ProductDescription& inProduct)

@@ -1,11 +1,12 @@
-// The owner's actions on one product: download, stop, cancel, install.
-#include "updatemanager/src/manager/UpdateManager.h"
+// The owner's actions on one product: download, stop, cancel, install, uninstall.
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "common/RetriedFileCalls.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 #include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -100,6 +101,27 @@ const ResourceComponent* FindResource(const ProductDescription& inProduct,
     const auto found = std::find_if(inProduct.mComponents.begin(), inProduct.mComponents.end(),
                                     [&](const ResourceComponent& inComponent) { return inMatches(inComponent, inText); });
     return found == inProduct.mComponents.end() ? nullptr : &*found;
+}
+
+// A download that runs, or an install or uninstall on its way or running.
+bool IsBusy(ProductStatus inStatus)
+{
+    return inStatus == ProductStatus::DownloadInProgress || inStatus == ProductStatus::InstallerStart
+           || inStatus == ProductStatus::InstallInProgress || inStatus == ProductStatus::UninstallerStart
+           || inStatus == ProductStatus::UninstallInProgress;
+}
+
+// Why the product's uninstaller cannot be run now; empty when it can. An
+// installer handed over waits until the install thread hands it back.
+std::string UninstallRefusal(const LocalProductInfo& inInfo, ProductStatus inStatus, bool inHandedOver)
+{
+    if (!inInfo.uninstallerFound) {
+        return "No uninstaller found for " + inInfo.sku;
+    }
+    if (IsBusy(inStatus) || inHandedOver) {
+        return "Cannot uninstall " + inInfo.sku + " while its status is " + ProductStatusName(inStatus);
+    }
+    return {};
 }
 
 bool NameIs(const ResourceComponent& inComponent, const std::string& inText) { return inComponent.name == inText; }
@@ -346,6 +368,33 @@ bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const 
     installer.mUnpackFolder = inUnpackFolder.empty() ? info.unpackFolder : inUnpackFolder;
     installer.mComponentKind = inComponentKind;
     installer.SetStatus(ProductStatus::InstallerStart);
+    return true;
+}
+
+bool UpdateManager::LaunchUninstall(const ProductKey& inKey, bool inSilent, std::string* outRefusal)
+{
+    const auto found = mProducts.find(inKey);
+    std::string refusal = "Could not find product info for " + inKey.sku;
+    if (found != mProducts.end()) {
+        SelectUninstaller(found->second.mLocalInfo);
+        const Installer& installer = found->second.mInstaller;
+        const bool handedOver = mHandedOver.count(&installer) != 0;
+        refusal = UninstallRefusal(found->second.mLocalInfo, installer.Status(), handedOver);
+    }
+    if (!refusal.empty()) {
+        CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Attempt to launch uninstaller refused: " << refusal);
+        if (outRefusal != nullptr) {
+            *outRefusal = refusal;
+        }
+        return false;
+    }
+    const LocalProductInfo& info = found->second.mLocalInfo;
+    Installer& installer = found->second.mInstaller;
+    installer.mUninstallerPath = SelectedUninstaller(info);
+    installer.mSilent = inSilent;
+    installer.SetStatus(ProductStatus::UninstallerStart);
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info,
+         "Launch uninstall for " << info.name << " (" << info.sku << "): " << installer.mUninstallerPath.string());
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "common/ExceptionText.h"
 #include "common/ReadJson.h"
 #include "common/StlUtils.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 
 #include <boost/property_tree/json_parser.hpp>
 

@@ -1,23 +1,18 @@
 #pragma once
 
-#include "updatemanager/src/download/HttpClient.h"
-#include "updatemanager/src/product/ProductDescription.h"
-#include "updatemanager/src/product/ProductKey.h"
+#include "updatemanager/src/net/HttpClient.h"
+#include "Corvane/UpdateManager/ManagerMaps.h"
+#include "updatemanager/src/manager/ProductDescription.h"
+#include "Corvane/UpdateManager/ProductKey.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace Corvane::UpdateManager {
-
-using ProductMap = std::map<ProductKey, ProductDescription>;
-using HeaderMap = std::map<std::string, std::string>;
-// Product type to the skus asked for in one request.
-using RequestGroups = std::map<std::string, std::vector<std::string>>;
 
 // How a resources request ended: every group answered in JSON, some group
 // not (the others were read), or no connection (later groups not asked).

@@ -1,4 +1,4 @@
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
@@ -6,15 +6,22 @@
 #include "common/FileStreams.h"
 #include "common/Paths.h"
 #include "common/Resources.h"
+#include "common/SSLContextInitializer.h"
 #include "platform/TextConversion.h"
-#include "updatemanager/src/download/HttpText.h"
+#include "updatemanager/src/net/HttpText.h"
 #include "updatemanager/src/install/InstallThread.h"
+#include "updatemanager/src/manager/ResourcesClient.h"
+#include "updatemanager/src/manager/ProductDescription.h"
+#include "updatemanager/src/scanner/VersionFinderSet.h"
+#include "updatemanager/src/trust/AnswerTrust.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -22,16 +29,6 @@ namespace Corvane::UpdateManager {
 
 namespace {
 
-
-// The uninstaller chosen by the scan: the first one when the index is past the end.
-fs::path SelectedUninstaller(const LocalProductInfo& inInfo)
-{
-    if (inInfo.uninstaller.empty()) {
-        return {};
-    }
-    const std::size_t index = inInfo.uninstallerIndex < inInfo.uninstaller.size() ? inInfo.uninstallerIndex : 0;
-    return fs::path(inInfo.uninstaller[index]);
-}
 
 // While a download or an install uses the installer's file, its URL and path stay.
 bool KeepsInstallerFile(ProductStatus inStatus)
@@ -89,9 +86,20 @@ std::string SignedComponentName(const ProductDescription& inProduct, std::size_t
 
 } // namespace
 
+struct UpdateManager::Records {
+    Poco::SSLContextInitializer tls;
+    ProductMap products;
+    AnswerTrust trust;
+};
+
 UpdateManager::UpdateManager(const std::string& inDefinitionPath, const std::string& inServerUrl,
                              const HeaderMap& inRequestHeaders)
-    : mServerUrl(inServerUrl), mRequestHeaders(inRequestHeaders), mPlatform(kPlatformWord)
+    : mRecords(std::make_unique<Records>()),
+      mServerUrl(inServerUrl),
+      mRequestHeaders(inRequestHeaders),
+      mProducts(mRecords->products),
+      mPlatform(kPlatformWord),
+      mTrust(mRecords->trust)
 {
     const std::wstring definitionPath = Platform::NarrowToWide(inDefinitionPath);
     if (!definitionPath.empty()) {
@@ -168,6 +176,39 @@ void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inIn
 void UpdateManager::RequestResources(const RequestGroups& inGroups)
 {
     ResourcesClient(mServerUrl, mPlatform, mRequestHeaders, mTrust).RequestResources(inGroups, mProducts);
+}
+
+const ProductRecord& UpdateManager::Product(const ProductKey& inKey) const
+{
+    return mProducts.at(inKey);
+}
+
+std::vector<ProductKey> UpdateManager::ProductKeys() const
+{
+    std::vector<ProductKey> keys;
+    for (const auto& product : mProducts) {
+        keys.push_back(product.first);
+    }
+    return keys;
+}
+
+void UpdateManager::SetAnswerTrust(AnswerTrust inTrust)
+{
+    mTrust = std::move(inTrust);
+}
+
+bool UpdateManager::TrustKeys(const std::string& inKeys, std::size_t inThreshold, const std::string& inAffinity)
+{
+    std::optional<AnswerTrust> trust = ReadAnswerTrust(inKeys, inThreshold, inAffinity);
+    if (trust) {
+        mTrust = std::move(*trust);
+    }
+    return trust.has_value();
+}
+
+bool UpdateManager::KeysUsable(const std::string& inKeys, std::size_t inThreshold)
+{
+    return ReadAnswerTrust(inKeys, inThreshold, {}).has_value();
 }
 
 ProductDescription& UpdateManager::GetProduct(const ProductKey& inKey)
@@ -265,6 +306,15 @@ void UpdateManager::LogProductsData() const
     for (const auto& product : mProducts) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Debug, RedactUrlsInText(product.second.DumpText()));
     }
+}
+
+fs::path UpdateManager::SelectedUninstaller(const LocalProductInfo& inInfo)
+{
+    if (inInfo.uninstaller.empty()) {
+        return {};
+    }
+    const std::size_t index = inInfo.uninstallerIndex < inInfo.uninstaller.size() ? inInfo.uninstallerIndex : 0;
+    return fs::path(inInfo.uninstaller[index]);
 }
 
 // The thread may still be finishing a command whose outcome it has already

@@ -1,9 +1,11 @@
 // The periodic pass: downloads and installs observed and moved on.
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "updatemanager/src/install/ConfirmFile.h"
+#include "updatemanager/src/manager/ProductDescription.h"
+#include "updatemanager/src/trust/AnswerTrust.h"
 #include "updatemanager/src/install/InstallThread.h"
 
 namespace fs = boost::filesystem;
@@ -123,7 +125,7 @@ void UpdateManager::HandOver(ProductDescription& ioProduct, ProductStatus inInPr
     Installer& installer = ioProduct.mInstaller;
     installer.SetStatus(inInProgress);
     if (InstallThread::Instance().Push(&installer)) {
-        mHandedOver.insert(&installer);
+        mHandedOver[&installer] = inInProgress;
     } else {
         installer.ComputeStatus(ioProduct.mLocalInfo.version, ioProduct.mLatestVersion);
     }
@@ -156,8 +158,12 @@ bool UpdateManager::WriteConfirmFiles(ProductDescription& ioProduct) const
 void UpdateManager::ProcessFinishedInstalls()
 {
     while (Installer* installer = InstallThread::Instance().PopFinished()) {
-        mHandedOver.erase(installer);
-        if (!ProcessFinishedInstall(*installer)) {
+        const auto handed = mHandedOver.find(installer);
+        const bool uninstall = handed != mHandedOver.end() && handed->second == ProductStatus::UninstallInProgress;
+        if (handed != mHandedOver.end()) {
+            mHandedOver.erase(handed);
+        }
+        if (!ProcessFinishedInstall(*installer, uninstall)) {
             return;
         }
     }
@@ -174,10 +180,12 @@ void UpdateManager::NoteInstalled(const Installer& inInstaller) const
     mTrust.NoteInstalled(inInstaller.mKey.type, inInstaller.mKey.sku, found->second.mManifest->version);
 }
 
-bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
+// An uninstall is told as one whatever its outcome: a failed uninstaller
+// ends in "error", and its event says it failed.
+bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller, bool inUninstall)
 {
     const ProductStatus outcome = ioInstaller.Status();
-    const bool uninstall = outcome == ProductStatus::UninstallComplete;
+    const bool uninstalled = inUninstall && outcome == ProductStatus::UninstallComplete;
     const bool installed = InstalledBy(outcome);
     const ProductKey key = ioInstaller.mKey;
     auto found = mProducts.find(key);
@@ -186,23 +194,28 @@ bool UpdateManager::ProcessFinishedInstall(Installer& ioInstaller)
              " Could not find product information for " << key.sku << " to process completed installer");
         return false;
     }
-    CLOG(LogChannels::kUpdateManager, LogLevels::Notice, (uninstall ? "Uninstallation of" : "Installation of ")
+    CLOG(LogChannels::kUpdateManager, LogLevels::Notice, (inUninstall ? "Uninstallation of" : "Installation of ")
                                           << found->second.mLocalInfo.name
-                                          << (uninstall ? ioInstaller.mUninstallerPath.string() : std::string())
+                                          << (inUninstall ? ioInstaller.mUninstallerPath.string() : std::string())
                                           << " complete with status " << ProductStatusName(outcome));
     NoteInstalled(ioInstaller);
     Notify(ProductChangedEvent{key});
+    // Nothing is installed any more; the refresh scans again instead a
+    // product that the definition file lists.
+    if (uninstalled) {
+        found->second.mLocalInfo.version = kNotInstalled;
+    }
     RefreshProduct(key);
     found = mProducts.find(key);
     if (found == mProducts.end()) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Error, "Product '" << key.sku << "' disapeared after install.");
-        Notify(InstallFinishedEvent{key, false, uninstall});
+        Notify(InstallFinishedEvent{key, false, inUninstall});
         return true;
     }
     const ProductStatus status = found->second.Status();
-    const bool succeeded = uninstall ? status != ProductStatus::UpToDate
-                                     : status == ProductStatus::UpToDate || installed;
-    Notify(InstallFinishedEvent{key, succeeded, uninstall});
+    const bool succeeded = inUninstall ? uninstalled && status != ProductStatus::UpToDate
+                                       : status == ProductStatus::UpToDate || installed;
+    Notify(InstallFinishedEvent{key, succeeded, inUninstall});
     CLOG(LogChannels::kUpdateManager, LogLevels::Notice, "Install of product '" << key.type << "/" << key.sku << "' "
                                           << (succeeded ? "succeeded" : "failed or was cancelled")
                                           << " with new status " << ProductStatusName(status));

@@ -1,4 +1,4 @@
-#include "updatemanager/src/product/ProductStatus.h"
+#include "Corvane/UpdateManager/ProductStatus.h"
 
 namespace Corvane::UpdateManager {
 

@@ -1,4 +1,4 @@
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 
 #include <optional>
 #include <sstream>

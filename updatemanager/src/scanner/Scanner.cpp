@@ -1,4 +1,4 @@
-#include "updatemanager/src/scanner/Scanner.h"
+#include "Corvane/UpdateManager/Scanner.h"
 
 #include "common/CException.h"
 #include "common/CLog.h"
@@ -6,10 +6,11 @@
 #include "common/ReadJson.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConversion.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 #include "updatemanager/src/scanner/ExpandFolderPlaceholders.h"
 #include "updatemanager/src/scanner/JsonVersionFinder.h"
 #include "updatemanager/src/scanner/RegKeyVersionFinder.h"
+#include "updatemanager/src/scanner/VersionFinderSet.h"
 
 #include <boost/property_tree/json_parser.hpp>
 
@@ -34,8 +35,7 @@ bool ByKey(const LocalProductInfo& inLeft, const LocalProductInfo& inRight)
     return KeyOf(inLeft) < KeyOf(inRight);
 }
 
-// A member of the entry, else of its macro; a value that does not convert
-// counts as missing.
+// A member of the entry, else of its macro; one that does not convert counts as missing.
 template <class T>
 boost::optional<T> Lookup(const Tree& inEntry, const Tree& inMacro, const std::string& inKey)
 {
@@ -141,7 +141,7 @@ bool Scanner::LoadDefinitionFile(const std::wstring& inPath)
 void Scanner::Clear()
 {
     mProducts.clear();
-    mFinderSets.clear();
+    mFinderSets->clear();
     mSelf = ProductKey();
     mVersion.clear();
     mMacros.clear();
@@ -239,7 +239,7 @@ std::string Scanner::PlatformValue(const Tree& inEntry, const Tree& inMacro, con
 void Scanner::AddRules(const Tree& inEntry, const Tree& inMacro, LocalProductInfo& ioRecord)
 {
     const ProductKey key = KeyOf(ioRecord);
-    VersionFinderSet& set = mFinderSets[key];
+    VersionFinderSet& set = (*mFinderSets)[key];
     for (const std::string& rulesKey : {"rules_" + mPlatform, std::string("rules")}) {
         const boost::optional<const Tree&> rules = LookupNode(inEntry, inMacro, rulesKey);
         for (const auto& [ignored, rule] : rules ? *rules : kEmptyTree) {
@@ -293,7 +293,7 @@ LocalProductInfo Scanner::ScanProduct(const ProductKey& inKey)
     }
     listed->version = kNotInstalled;
     bool exists = false;
-    if (const auto set = mFinderSets.find(inKey); set != mFinderSets.end()) {
+    if (const auto set = mFinderSets->find(inKey); set != mFinderSets->end()) {
         set->second.FindVersion(listed->version, exists);
     }
     CLOG(LogChannels::kUpdateManager, LogLevels::Info,
@@ -347,6 +347,14 @@ void SelectUninstaller(LocalProductInfo& ioRecord)
             return;
         }
     }
+}
+
+Scanner::Scanner() : mPlatform(kPlatformWord), mFinderSets(std::make_unique<FinderSetMap>()) {}
+Scanner::~Scanner() = default;
+
+const Scanner::FinderSetMap& Scanner::FinderSets() const
+{
+    return *mFinderSets;
 }
 
 } // namespace Corvane::UpdateManager

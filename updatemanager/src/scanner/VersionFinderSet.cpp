@@ -2,7 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
-#include "updatemanager/src/product/LocalProductInfo.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
 
 namespace Corvane::UpdateManager {
 

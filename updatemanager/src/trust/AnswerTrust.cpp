@@ -2,7 +2,7 @@
 
 #include "common/CLog.h"
 #include "common/LogChannels.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <utility>
 
@@ -78,6 +78,19 @@ void AnswerTrust::NoteInstalled(const std::string& inType, const std::string& in
 TrustStateKey AnswerTrust::KeyOf(const std::string& inType, const std::string& inSku) const
 {
     return TrustStateKey{inType, inSku, mAffinity};
+}
+
+std::optional<AnswerTrust> ReadAnswerTrust(const std::string& inKeys, std::size_t inThreshold,
+                                           const std::string& inAffinity)
+{
+    TrustedKeys keys;
+    if (!ReadTrustedKeys(inKeys, inThreshold, keys)) {
+        return std::nullopt;
+    }
+    if (keys.Empty()) {
+        return AnswerTrust();
+    }
+    return AnswerTrust(std::move(keys), TrustStateStore(TrustStateStore::DefaultFolder()), inAffinity);
 }
 
 } // namespace Corvane::UpdateManager

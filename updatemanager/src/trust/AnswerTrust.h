@@ -1,11 +1,13 @@
 #pragma once
 
-#include "updatemanager/src/trust/AnswerVerification.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
 #include "updatemanager/src/trust/TrustStateStore.h"
-#include "updatemanager/src/trust/TrustedKeys.h"
+#include "Corvane/UpdateManager/TrustedKeys.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace Corvane::UpdateManager {
@@ -45,5 +47,12 @@ private:
     TrustStateStore mStore{boost::filesystem::path()};
     std::string mAffinity;
 };
+
+// The trust of keys given as the build settings give them (";"-separated
+// base64 of raw Ed25519 keys) with the product's state in the user's folder
+// under inAffinity; one that takes every answer for no key; none when the
+// keys or their threshold are not usable.
+std::optional<AnswerTrust> ReadAnswerTrust(const std::string& inKeys, std::size_t inThreshold,
+                                           const std::string& inAffinity);
 
 } // namespace Corvane::UpdateManager

@@ -1,7 +1,7 @@
-#include "updatemanager/src/trust/AnswerVerification.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
 
-#include "updatemanager/src/product/LocalProductInfo.h"
-#include "updatemanager/src/product/VersionNumber.h"
+#include "Corvane/UpdateManager/LocalProductInfo.h"
+#include "Corvane/UpdateManager/VersionNumber.h"
 #include "updatemanager/src/trust/EntryAgreement.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
 

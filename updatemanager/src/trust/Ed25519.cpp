@@ -1,6 +1,6 @@
 #include "updatemanager/src/trust/Ed25519.h"
 
-#include "updatemanager/src/download/EvpDigest.h"
+#include "common/EvpDigest.h"
 #include "updatemanager/src/trust/OpenSslBytes.h"
 
 #include <openssl/evp.h>

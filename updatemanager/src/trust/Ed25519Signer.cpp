@@ -1,4 +1,4 @@
-#include "updatemanager/src/trust/Ed25519Signer.h"
+#include "Corvane/UpdateManager/Ed25519Signer.h"
 
 #include "updatemanager/src/trust/Ed25519.h"
 #include "updatemanager/src/trust/OpenSslBytes.h"

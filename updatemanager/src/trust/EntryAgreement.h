@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/trust/SignedManifest.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

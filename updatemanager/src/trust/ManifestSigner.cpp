@@ -1,8 +1,8 @@
-#include "updatemanager/src/trust/ManifestSigner.h"
+#include "Corvane/UpdateManager/ManifestSigner.h"
 
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <boost/property_tree/json_parser.hpp>
 

@@ -1,8 +1,8 @@
 #include "updatemanager/src/trust/SignedEnvelope.h"
 
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/Ed25519.h"
-#include "updatemanager/src/trust/SignedManifest.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
 
 #include <boost/property_tree/ptree.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/trust/TrustedKeys.h"
+#include "Corvane/UpdateManager/TrustedKeys.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

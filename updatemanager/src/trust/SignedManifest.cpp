@@ -1,4 +1,4 @@
-#include "updatemanager/src/trust/SignedManifest.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
 
 #include "common/Paths.h"
 #include "common/ReadJson.h"

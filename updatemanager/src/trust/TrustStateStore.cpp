@@ -6,7 +6,7 @@
 #include "common/Paths.h"
 #include "common/ReadJson.h"
 #include "common/RetriedFileCalls.h"
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/json_parser.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatemanager/src/trust/TrustFloor.h"
+#include "Corvane/UpdateManager/TrustFloor.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>

@@ -1,6 +1,6 @@
-#include "updatemanager/src/trust/TrustedKeys.h"
+#include "Corvane/UpdateManager/TrustedKeys.h"
 
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/Ed25519.h"
 
 #include <sstream>

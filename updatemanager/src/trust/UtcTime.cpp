@@ -1,4 +1,4 @@
-#include "updatemanager/src/trust/UtcTime.h"
+#include "Corvane/UpdateManager/UtcTime.h"
 
 #include <Poco/DateTime.h>
 

@@ -1,4 +1,4 @@
-#include "updatemanager/src/trust/UtcTimeFormat.h"
+#include "Corvane/UpdateManager/UtcTimeFormat.h"
 
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Timestamp.h>

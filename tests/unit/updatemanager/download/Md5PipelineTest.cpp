@@ -69,7 +69,7 @@ TEST(Md5PipelineTest, GivesTheSha256OfTheSameBytesWhenAskedFor)
     pipeline.Update(bytes.data(), bytes.size());
     const Corvane::UpdateManager::Checksums both = pipeline.Finish();
     EXPECT_EQ(both.md5, DigestOf(bytes));
-    EXPECT_EQ(both.sha256, Corvane::UpdateManager::ToLowerHex(Corvane::UpdateManager::Sha256Of(bytes)));
+    EXPECT_EQ(both.sha256, Corvane::ToLowerHex(Corvane::Sha256Of(bytes)));
 
     pipeline.Reset();
     pipeline.Update("abc", 3);

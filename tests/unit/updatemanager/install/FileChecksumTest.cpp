@@ -1,4 +1,4 @@
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 
 #include "tests/support/TempDir.h"
 

@@ -1,9 +1,10 @@
 #include "updatemanager/src/install/Installer.h"
 
+#include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/InstallerProcess.h"
 
@@ -111,7 +112,8 @@ TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
     EXPECT_EQ(mInstaller.mArguments, "");
     // An uninstaller's path, as the system records it, may come in quotes.
     for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
-        EXPECT_TRUE(RunUninstaller(given, true, mInstaller.mStartUninstaller)) << given;
+        std::string failure;
+        EXPECT_TRUE(RunUninstaller(given, true, mInstaller.mStartUninstaller, failure)) << given;
         EXPECT_EQ(ReadLines(mRecord), (Lines{program.string(), "/VERYSILENT", "/NORESTART"})) << given;
     }
 }
@@ -318,6 +320,7 @@ TEST_F(ComponentInstallTest, ComponentChecksumAndUnzipFailuresDependOnTheKind)
     EXPECT_EQ(Runs(), Lines());
 }
 
+// A failed uninstaller is an error whose text names its exit code.
 TEST_F(InstallerExecutionTest, UninstallerExitCodeDecidesTheStatus)
 {
     mInstaller.mUninstallerPath = mDir.Path() / "uninstall";
@@ -325,12 +328,21 @@ TEST_F(InstallerExecutionTest, UninstallerExitCodeDecidesTheStatus)
     WriteFakeInstaller(mInstaller.mUninstallerPath, mRecord, 4, 0);
     mInstaller.SetStatus(ProductStatus::UninstallInProgress);
     mInstaller.RunUninstall();
-    EXPECT_EQ(mInstaller.Status(), ProductStatus::UninstallInProgress);
-    EXPECT_EQ(mInstaller.mErrorText, "");
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::Error);
+    EXPECT_EQ(mInstaller.mErrorText,
+              "Uninstaller " + mInstaller.mUninstallerPath.string() + " failed with exit code 4\n");
     EXPECT_TRUE(mLog.Has("Open silent uninstaller " + mInstaller.mUninstallerPath.string()));
 
     mInstaller.mSilent = false;
     mInstaller.RunUninstall();
     EXPECT_EQ(mInstaller.Status(), ProductStatus::UninstallComplete);
     EXPECT_EQ(Runs(), (Lines{kSilentRun, "run"}));
+
+    // One that cannot be started gives the system's error.
+    mInstaller.mUninstallerPath = mDir.Path() / ("no program" + TestSupport::kProgramSuffix);
+    TestSupport::WriteFile(mInstaller.mUninstallerPath, "not a program\n");
+    mInstaller.RunUninstall();
+    EXPECT_EQ(mInstaller.Status(), ProductStatus::Error);
+    const std::string prefix = "Uninstaller " + mInstaller.mUninstallerPath.string() + " could not be started: error ";
+    EXPECT_EQ(mInstaller.mErrorText.rfind(prefix, 0), 0u) << mInstaller.mErrorText;
 }

@@ -1,7 +1,7 @@
 #include "updatemanager/src/install/Installer.h"
 
 #include "tests/support/LogCapture.h"
-#include "updatemanager/src/download/FileChecksum.h"
+#include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -1,4 +1,4 @@
-#include "updatemanager/src/scanner/Scanner.h"
+#include "Corvane/UpdateManager/Scanner.h"
 
 #include "common/CException.h"
 #include "platform/TextConversion.h"

@@ -1,5 +1,5 @@
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
-#include "updatemanager/src/trust/AnswerVerification.h"
+#include "Corvane/UpdateManager/AnswerVerification.h"
 
 #include <boost/property_tree/ptree.hpp>
 

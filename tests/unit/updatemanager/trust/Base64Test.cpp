@@ -1,4 +1,4 @@
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
 
 #include <boost/property_tree/ptree.hpp>

@@ -1,5 +1,5 @@
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
-#include "updatemanager/src/trust/SignedManifest.h"
+#include "Corvane/UpdateManager/SignedManifest.h"
 
 #include <boost/property_tree/ptree.hpp>
 

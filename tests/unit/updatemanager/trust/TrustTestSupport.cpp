@@ -1,6 +1,6 @@
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
 
-#include "updatemanager/src/trust/Base64.h"
+#include "Corvane/UpdateManager/Base64.h"
 #include "updatemanager/src/trust/Ed25519.h"
 #include "updatemanager/src/trust/SignedEnvelope.h"
 

@@ -8,7 +8,8 @@
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/Installer.h"
-#include "updatemanager/src/manager/UpdateManager.h"
+#include "Corvane/UpdateManager/UpdateManager.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>

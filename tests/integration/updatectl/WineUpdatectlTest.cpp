@@ -1,0 +1,62 @@
+// updatectl.exe, the Windows build's console program, under Wine in the
+// prefix of the test's CTest slot, against the suite's nginx: rows of the
+// check's case table, and HTTPS trusting the test authority through SSL_CERT_FILE.
+#include "tests/integration/updatectl/CheckCases.h"
+#include "tests/integration/updater/WineUpdaterFixture.h"
+#include "tests/support/TestPaths.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+namespace fs = boost::filesystem;
+using namespace UpdaterTests;
+using UpdatectlTests::CheckCase;
+using UpdatectlTests::CtlOutcome;
+
+class WineUpdatectlTest : public WineUpdaterFixture
+{
+protected:
+    CtlOutcome RunCtl(const UpdatectlTests::Arguments& inArguments,
+                      UpdatectlTests::Environment inEnvironment = {}) const
+    {
+        UpdatectlTests::Arguments command = {TestPaths::WineRunScript(), "--prefix", sPrefix.string(),
+                                             (WindowsBuild() / "bin/updatectl.exe").string()};
+        command.insert(command.end(), inArguments.begin(), inArguments.end());
+        // Wine links the user's shell folders to the home folder's: one of its own, as for the updater.
+        inEnvironment.emplace_back("HOME", sPrefix.string() + "-home");
+        inEnvironment.emplace_back("UPDATER_LOG", "");
+        return UpdatectlTests::RunCapturing(command, inEnvironment, mHome.Path());
+    }
+
+    UpdatectlTests::CheckSite Site() const
+    {
+        return {[](const std::string& inPath, const std::string& inContent) {
+                    const fs::path path = sServed->Path() / inPath;
+                    fs::create_directories(path.parent_path());
+                    TestSupport::WriteFile(path, inContent);
+                },
+                sNginx->HttpUrl(""), [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
+    }
+};
+
+class WineCheckTest : public WineUpdatectlTest, public ::testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(WineCheckTest, ExitCodeOutputAndErrorLine)
+{
+    UpdatectlTests::RunCheckCase(GetParam(), Site());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineCheckTest, ::testing::ValuesIn(UpdatectlTests::WineCheckCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+TEST_F(WineUpdatectlTest, HttpsTrustsTheAuthoritiesOfSslCertFile)
+{
+    Site().put("api/resources/soft/wine-https/windows/latest", UpdatectlTests::OneEntryAnswer("wine-https", "2.0.0"));
+    const CtlOutcome outcome =
+        RunCtl({"check", "--product-sku", "wine-https", "--server", sNginx->HttpsUrl(""), "--json"},
+               {{"SSL_CERT_FILE", WindowsPath(TestSupport::TestCertificates() / "ca.pem")}});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"update_available\": true"), std::string::npos) << outcome.out;
+}
