@@ -18,7 +18,7 @@ function(updater_batch_target target)
   foreach(source IN LISTS sources)
     get_filename_component(full "${source}" ABSOLUTE BASE_DIR "${source_dir}")
     file(RELATIVE_PATH in_target "${source_dir}" "${full}")
-    get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(skip "${full}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     string(FIND "${full}/" "${PROJECT_BINARY_DIR}/" in_build)
     if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$" OR in_target MATCHES "^\\.\\./"
        OR in_build EQUAL 0 OR skip)
