@@ -27,7 +27,10 @@ set -m
 bash scripts/windows/build-dependencies.sh >"$deps_log" 2>&1 &
 deps_pid=$!
 set +m
-trap 'kill -- -"$deps_pid" 2>/dev/null || true; rm -f "$deps_log"' EXIT
+ahead=$(mktemp -d)
+ahead_pid=
+trap 'kill -- -"$deps_pid" 2>/dev/null || true; [ -z "$ahead_pid" ] || kill -- -"$ahead_pid" 2>/dev/null || true
+      rm -rf "$deps_log" "$ahead"' EXIT
 wait_for_windows_dependencies() {
   if ! wait "$deps_pid"; then
     tail -n 40 "$deps_log"
@@ -35,10 +38,27 @@ wait_for_windows_dependencies() {
   fi
 }
 
+# The sanitizer and fuzzing build folders are built ahead, at the lowest
+# priority, while the tests before them wait (a process group of its own, as
+# above). A step that tests one waits until it is built (a failed build
+# ahead fails again in the step, with its output).
+built_ahead() {
+  while [ ! -f "$ahead/$1.status" ] && kill -0 "$ahead_pid" 2>/dev/null; do
+    sleep 1
+  done
+}
+
 step bash scripts/build.sh
+set -m
+nice -n 19 bash scripts/build-ahead.sh "$ahead" asan tsan fuzz &
+ahead_pid=$!
+set +m
 step bash scripts/run-ctest.sh --preset default # all but the Wine ones, which run last
+step built_ahead asan
 step bash scripts/sanitize.sh asan
+step built_ahead tsan
 step bash scripts/sanitize.sh tsan
+step built_ahead fuzz
 step bash scripts/fuzz.sh 15
 
 # The Windows build's test programs under Wine, then updater.exe updating

@@ -1,6 +1,7 @@
 # The platform library's tests, with what they need and nothing more, so that
 # they also build alone (UPDATER_PLATFORM_ONLY). Included by tests/CMakeLists.txt.
 include(${CMAKE_CURRENT_LIST_DIR}/TestDiscovery.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/TestPaths.cmake)
 # Tests and their fixtures may reach the whole tree; programs may not.
 include_directories(${PROJECT_SOURCE_DIR})
 
@@ -8,7 +9,8 @@ include_directories(${PROJECT_SOURCE_DIR})
 add_library(test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/support/TempDir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/support/PeImage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/SkipGuard.cpp
+    ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp)
 target_include_directories(test_files PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(test_files PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(test_files PUBLIC Boost::filesystem GTest::gtest)
@@ -57,14 +59,20 @@ add_executable(relaunch_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/RelaunchProbe.c
 target_compile_options(relaunch_probe PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(relaunch_probe PRIVATE platform)
 
+updater_test_path(ArgvRecorder "$<TARGET_FILE:argv_recorder>")
+updater_test_path(RelaunchProbe "$<TARGET_FILE:relaunch_probe>")
+updater_test_path(Updater "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
+updater_test_path(FixturesDir "${CMAKE_CURRENT_LIST_DIR}/fixtures")
+updater_test_path(BuildDir "${CMAKE_BINARY_DIR}")
+
 # Every test program CTest runs, to build them alone (e.g. for Windows: test_programs updater).
 add_custom_target(test_programs)
 add_dependencies(test_programs gtest_probe)
 
 # A test program; LABELS beside unit or integration, its name's first word
-# (see TestDiscovery.cmake).
+# (see TestDiscovery.cmake); LONG as updater_discover_tests.
 function(updater_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SUPPORT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS;LONG" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT test_support)
   endif()
@@ -74,10 +82,6 @@ function(updater_add_test name)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE test_main)
   endif()
-  target_compile_definitions(${name} PRIVATE
-      ARGV_RECORDER_PATH="$<TARGET_FILE:argv_recorder>"
-      RELAUNCH_PROBE_PATH="$<TARGET_FILE:relaunch_probe>"
-      UPDATER_BINARY_PATH="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/updater${CMAKE_EXECUTABLE_SUFFIX}")
   add_dependencies(${name} argv_recorder relaunch_probe)
   string(REGEX REPLACE "_.*" "" kind ${name})
   set(labels ${kind} ${ARG_LABELS})
@@ -89,7 +93,7 @@ function(updater_add_test name)
     return()
   endif()
   add_dependencies(test_programs ${name})
-  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" PROPERTIES TIMEOUT 120
+  updater_discover_tests(${name} LABELS ${labels} RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" LONG ${ARG_LONG} PROPERTIES TIMEOUT 120
       ENVIRONMENT "UPDATER_TEST_PKI=${UPDATER_TEST_PKI}")
 endfunction()
 
@@ -135,9 +139,8 @@ updater_add_test(unit_platform
   SUPPORT test_files
   RESOURCE_LOCK ${REGISTRY_LOCK})
 # Real Windows libraries are fetched into the build folder when the test runs.
-target_compile_definitions(unit_platform PRIVATE
-    FETCH_WINDOWS_LIBRARY="${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh"
-    THIRD_PARTY_DIR="${CMAKE_BINARY_DIR}/third_party")
+updater_test_path(FetchWindowsLibraryScript "${CMAKE_CURRENT_LIST_DIR}/fixtures/fetch-windows-library.sh")
+updater_test_path(ThirdPartyDir "${CMAKE_BINARY_DIR}/third_party")
 if(WIN32)
   # Windows builds of zlib from Debian's libz-mingw-w64, where Wine sees the host's files.
   target_compile_definitions(unit_platform PRIVATE

@@ -49,9 +49,12 @@ function(updater_add_batch_run name labels lock)
 endfunction()
 
 # Registers the cases of test program NAME as tests with these LABELS (the
-# program's name is added), PROPERTIES, a RESOURCE_LOCK and the FIXTURES they require.
+# program's name is added), PROPERTIES, a RESOURCE_LOCK and the FIXTURES they
+# require. LONG: cases that take far longer than the others (most of a
+# minute), started first so that the others run beside them (a fresh build
+# folder has no times of an earlier run for CTest to order by).
 function(updater_discover_tests name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;PROPERTIES;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;PROPERTIES;FIXTURES;LONG" ${ARGN})
   list(APPEND ARG_LABELS ${name})
   set(lock)
   if(ARG_RESOURCE_LOCK)
@@ -71,5 +74,12 @@ function(updater_discover_tests name)
        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n"
        "                       FIXTURES_REQUIRED \"${fixtures}\")\n"
        "endif()\n")
+  foreach(case IN LISTS ARG_LONG)
+    file(APPEND ${labels_file}
+         "list(FIND ${name}_TESTS \"${case}\" index)\n"
+         "if(index GREATER -1)\n"
+         "  set_tests_properties(\"${case}\" PROPERTIES COST 1000)\n"
+         "endif()\n")
+  endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

@@ -34,13 +34,10 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updatectl/WineUpdatectlTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(integration_updater_wine PRIVATE updater_run_support updatectl_run_support test_main)
-target_compile_definitions(integration_updater_wine PRIVATE
-    FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
-    UPDATER_WIN64_BUILD_DIR="${UPDATER_WIN64_BUILD_DIR}"
-    UPDATER_WINE_E2E_PREFIX_DIR="${CMAKE_BINARY_DIR}/wine-e2e-prefix"
-    WINE_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh"
-    WINE_PREFIX_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/windows/wine-prefix.sh"
-    UPDATER_TEST_IMAGES_DIR="${CMAKE_BINARY_DIR}/test-images")
+updater_test_path(Win64BuildDir "${UPDATER_WIN64_BUILD_DIR}")
+updater_test_path(WineE2ePrefixDir "${CMAKE_BINARY_DIR}/wine-e2e-prefix")
+updater_test_path(WineRunScript "${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh")
+updater_test_path(WinePrefixScript "${PROJECT_SOURCE_DIR}/scripts/windows/wine-prefix.sh")
 updater_test_labels_selected(selected wine)
 if(selected)
   # The shared Wine prefix, made once; each test copies it to the prefix slot

@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -20,7 +21,7 @@ protected:
     static void SetUpTestSuite()
     {
         sWork = std::make_unique<TestSupport::TempDir>();
-        sBuilt = TestSupport::RunProgram({"/bin/bash", CONSUMER_BUILD_SCRIPT, CMAKE_COMMAND_PATH, UPDATER_BUILD_DIR,
+        sBuilt = TestSupport::RunProgram({"/bin/bash", TestPaths::ConsumerBuildScript(), CMAKE_COMMAND_PATH, TestPaths::BuildDir(),
                                           sWork->Path().string(), CONSUMER_CXX_COMPILER, CONSUMER_BUILD_TYPE,
                                           CONSUMER_LINKER_FLAGS})
                      .exitCode;

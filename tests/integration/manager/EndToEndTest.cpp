@@ -10,6 +10,7 @@
 #include "tests/support/Capability.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/trust/TrustTestSupport.h"
 #include "updatemanager/src/trust/AnswerTrust.h"
 
@@ -137,7 +138,7 @@ protected:
         return script;
     }
 
-    fs::path mInstallerProgram = ARGV_RECORDER_PATH; // what Publish publishes
+    fs::path mInstallerProgram = TestPaths::ArgvRecorder(); // what Publish publishes
     fs::path mRecordFile;
     fs::path mReleaseFile = mTemp.Path() / "release";
     TestSupport::ScopedEnvironment mRecordEnvironment;

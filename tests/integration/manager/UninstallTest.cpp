@@ -5,6 +5,7 @@
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/HostPaths.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -135,7 +136,7 @@ TEST_F(UninstallTest, TheSilentUninstallerGetsItsPathAndTheTwoSwitches)
 {
     const fs::path record = mTemp.Path() / "argv.txt";
     fs::create_directories(mUninstaller.parent_path());
-    fs::copy_file(ARGV_RECORDER_PATH, mUninstaller);
+    fs::copy_file(TestPaths::ArgvRecorder(), mUninstaller);
     const TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", record.string().c_str());
     mManager->AddProduct(mInfo);
 

@@ -2,6 +2,7 @@
 // trees that updater-publish signed and answers changed afterwards; the
 // products' trust state it keeps is the updater's.
 #include "tests/integration/updatectl/UpdatectlFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include "tools/publish/ReleasePublisher.h"
 #include "Corvane/UpdateManager/UtcTime.h"
@@ -31,7 +32,7 @@ protected:
         release.installer = installer.string();
         release.outputFolder = sServed->Path().string();
         release.baseUrl = sNginx->HttpUrl("");
-        release.signKeys = {FIXTURES_DIR "/signing/test-key-a.pem"};
+        release.signKeys = {std::string(TestPaths::FixturesDir()) + "/signing/test-key-a.pem"};
         release.overwrite = true;
         return ReleasePublisher(release, inNow).Publish();
     }
@@ -39,7 +40,7 @@ protected:
     CtlOutcome SignedCheck(const std::string& inSku, Environment inEnvironment = {}) const
     {
         return Run({"check", "--product-sku", inSku, "--server", sNginx->HttpUrl(""), "--json"},
-                   std::move(inEnvironment), UPDATECTL_SIGNED_TEST_PATH);
+                   std::move(inEnvironment), TestPaths::UpdatectlSignedTest());
     }
 };
 

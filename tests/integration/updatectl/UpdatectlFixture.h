@@ -8,6 +8,7 @@
 #include "tests/integration/updatectl/CtlRun.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     // Runs the program (by default the build's updatectl) with the test's own
     // state folder and no log settings of the caller's.
     CtlOutcome Run(const Arguments& inArguments, Environment inEnvironment = {},
-                   const std::string& inProgram = UPDATECTL_PATH) const;
+                   const std::string& inProgram = TestPaths::Updatectl()) const;
 
     static void Put(const std::string& inPath, const std::string& inContent);
     CheckSite Site() const;

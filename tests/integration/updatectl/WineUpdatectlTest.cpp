@@ -3,6 +3,7 @@
 // check's case table, and HTTPS trusting the test authority through SSL_CERT_FILE.
 #include "tests/integration/updatectl/CheckCases.h"
 #include "tests/integration/updater/WineUpdaterFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     CtlOutcome RunCtl(const UpdatectlTests::Arguments& inArguments,
                       UpdatectlTests::Environment inEnvironment = {}) const
     {
-        UpdatectlTests::Arguments command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(),
+        UpdatectlTests::Arguments command = {TestPaths::WineRunScript(), "--prefix", sPrefix.string(),
                                              (WindowsBuild() / "bin/updatectl.exe").string()};
         command.insert(command.end(), inArguments.begin(), inArguments.end());
         // Wine links the user's shell folders to the home folder's: one of its own, as for the updater.

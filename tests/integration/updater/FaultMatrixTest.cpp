@@ -4,6 +4,7 @@
 // fails it, and loses nothing: only the published installer ever runs, no
 // confirm file claims an incomplete download, nothing outside Downloads is written.
 #include "tests/integration/updater/UpdaterFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include "Corvane/UpdateManager/FileChecksum.h"
 
@@ -25,7 +26,7 @@ using namespace UpdaterTests;
 namespace {
 
 constexpr std::size_t kOverlap = 32768; // bytes a resume fetches again
-const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
+const fs::path kScreenshots = fs::path(TestPaths::TestImagesDir());
 
 std::string RangeFrom(std::size_t inStart)
 {

@@ -1,4 +1,5 @@
 #include "tests/integration/updater/OutcomeFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include "Corvane/UpdateManager/FileChecksum.h"
 
@@ -25,7 +26,7 @@ const std::string kButtonColour = "#47464D";
 const std::string kButtonUnderPointerColour = "#7B7A7F";
 const std::string kAffinity = "beta";
 
-const fs::path kScreenshots = fs::path(UPDATER_TEST_IMAGES_DIR);
+const fs::path kScreenshots = fs::path(TestPaths::TestImagesDir());
 
 std::size_t InstallerSize(Answer inAnswer)
 {

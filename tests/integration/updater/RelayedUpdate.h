@@ -7,6 +7,7 @@
 
 #include "tests/integration/updater/UpdaterRunFixture.h"
 #include "tests/support/RewritingRelay.h"
+#include "tests/support/TestPaths.h"
 #include "tools/publish/ReleasePublisher.h"
 #include "Corvane/UpdateManager/UtcTime.h"
 
@@ -74,7 +75,7 @@ public:
         release.installer = this->MakeInstaller(inSku + "-setup.exe", 0).string();
         release.outputFolder = this->sServed->Path().string();
         release.baseUrl = mRelay->Url("");
-        release.signKeys.push_back(FIXTURES_DIR "/signing/test-key-a.pem");
+        release.signKeys.push_back(std::string(TestPaths::FixturesDir()) + "/signing/test-key-a.pem");
         const auto issued = Corvane::UpdateManager::UtcNow() - std::chrono::seconds(inAgeSeconds);
         Published published;
         published.answer = Corvane::Publish::ReleasePublisher(release, issued).Publish();

@@ -1,6 +1,7 @@
 // The Linux updater built to trust the test keys, through the relay.
 #include "tests/integration/updater/RelayedUpdate.h"
 #include "tests/integration/updater/UpdaterFixture.h"
+#include "tests/support/TestPaths.h"
 
 using namespace UpdaterTests;
 
@@ -10,7 +11,7 @@ protected:
     void SetUp() override
     {
         RelayedUpdateFixture::SetUp();
-        mProgram = UPDATER_SIGNED_TEST_BINARY_PATH;
+        mProgram = TestPaths::UpdaterSignedTest();
     }
 };
 

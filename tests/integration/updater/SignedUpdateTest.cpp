@@ -4,6 +4,7 @@
 
 #include "common/ReadJson.h"
 #include "tests/support/FaultServer.h"
+#include "tests/support/TestPaths.h"
 #include "tools/publish/AnswerFile.h"
 #include "tools/publish/EntrySigning.h"
 #include "tools/publish/ReleasePublisher.h"
@@ -27,7 +28,7 @@ namespace {
 
 std::string TestKey(const char* inName)
 {
-    return std::string(FIXTURES_DIR "/signing/test-key-") + inName + ".pem";
+    return std::string(TestPaths::FixturesDir()) + "/signing/test-key-" + inName + ".pem";
 }
 
 // The updater program a case runs.
@@ -40,11 +41,11 @@ enum class Build {
 const char* ProgramOf(Build inBuild)
 {
     switch (inBuild) {
-    case Build::OneOfAB: return UPDATER_SIGNED_TEST_BINARY_PATH;
-    case Build::TwoOfAB: return UPDATER_SIGNED_2OF2_TEST_BINARY_PATH;
+    case Build::OneOfAB: return TestPaths::UpdaterSignedTest();
+    case Build::TwoOfAB: return TestPaths::UpdaterSigned2of2Test();
     case Build::NoKeys: break;
     }
-    return UPDATER_BINARY_PATH;
+    return TestPaths::Updater();
 }
 
 // What the tree is signed with, what is changed after publishing, and what

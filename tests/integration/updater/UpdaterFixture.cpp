@@ -1,4 +1,5 @@
 #include "tests/integration/updater/UpdaterFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -13,7 +14,7 @@ void UpdaterFixture::SetUp()
 {
     fs::create_directories(Downloads());
     fs::create_directories(mProduct.parent_path());
-    fs::copy_file(FIXTURES_DIR "/fake-product.sh", mProduct);
+    fs::copy_file(std::string(TestPaths::FixturesDir()) + "/fake-product.sh", mProduct);
 }
 
 void UpdaterFixture::UseHomeNamed(const std::string& inName)
@@ -27,7 +28,7 @@ void UpdaterFixture::UseHomeNamed(const std::string& inName)
 fs::path UpdaterFixture::MakeInstaller(const std::string& inName, std::size_t inSize)
 {
     const fs::path installer = mHome.Path() / inName;
-    std::string script = TestSupport::ReadFile(FIXTURES_DIR "/fake-installer.sh");
+    std::string script = TestSupport::ReadFile(std::string(TestPaths::FixturesDir()) + "/fake-installer.sh");
     while (script.size() < inSize) {
         script += "# padding padding padding padding padding padding padding padding padding\n";
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/integration/updater/OutcomeFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -51,7 +52,7 @@ protected:
     // product in it; Downloads is then found from HOME alone.
     void UseHomeNamed(const std::string& inName);
 
-    std::string mProgram = UPDATER_BINARY_PATH; // the updater program the test runs
+    std::string mProgram = TestPaths::Updater(); // the updater program the test runs
     std::string mLogLevel = "info";              // the level of every channel of the run's log
     boost::filesystem::path mUserHome = mHome.Path();
     bool mDownloadsFromHome = false;

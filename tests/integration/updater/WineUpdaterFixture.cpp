@@ -3,6 +3,7 @@
 #include "platform/TextConversion.h"
 #include "tests/support/Capability.h"
 #include "Corvane/UpdateManager/FileChecksum.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/replace.hpp>
@@ -99,7 +100,7 @@ Lines ArgumentsOf(const pt::ptree& inRecord)
 fs::path WineUpdaterFixture::WindowsBuild()
 {
     const char* build = Setting("UPDATER_WIN64_BUILD");
-    return build != nullptr ? fs::path(build) : fs::path(UPDATER_WIN64_BUILD_DIR);
+    return build != nullptr ? fs::path(build) : fs::path(TestPaths::Win64BuildDir());
 }
 
 std::string WineUpdaterFixture::WindowsPath(const fs::path& inPath)
@@ -109,7 +110,7 @@ std::string WineUpdaterFixture::WindowsPath(const fs::path& inPath)
 
 int WineUpdaterFixture::RunWine(const std::vector<std::string>& inArguments, int inTimeoutMs)
 {
-    std::vector<std::string> command{WINE_RUN_SCRIPT, "--prefix", sPrefix.string()};
+    std::vector<std::string> command{TestPaths::WineRunScript(), "--prefix", sPrefix.string()};
     command.insert(command.end(), inArguments.begin(), inArguments.end());
     // Wine links the user's shell folders to the home folder's: one of its own.
     const fs::path home = sPrefix.string() + "-home";
@@ -139,7 +140,7 @@ std::string PrefixSlot()
 bool WineUpdaterFixture::MakePrefix()
 {
     const char* prefix = Setting("UPDATER_WINE_E2E_PREFIX");
-    const fs::path shared = prefix != nullptr ? fs::path(prefix) : fs::path(UPDATER_WINE_E2E_PREFIX_DIR);
+    const fs::path shared = prefix != nullptr ? fs::path(prefix) : fs::path(TestPaths::WineE2ePrefixDir());
     const std::string slot = PrefixSlot();
     sPrefix = slot.empty() ? shared : fs::path(shared.string() + "-" + slot);
     if (slot.empty()) {
@@ -150,7 +151,7 @@ bool WineUpdaterFixture::MakePrefix()
         static boost::interprocess::file_lock sUnslotted(lock.c_str());
         sUnslotted.lock(); // until this process ends
     }
-    RunningProgram made({"/usr/bin/env", "bash", WINE_PREFIX_SCRIPT, sPrefix.string(), shared.string()}, {},
+    RunningProgram made({"/usr/bin/env", "bash", TestPaths::WinePrefixScript(), sPrefix.string(), shared.string()}, {},
                         "/dev/null");
     if (made.Wait(kPrefixTimeoutMs) != 0) {
         return false;
@@ -278,7 +279,7 @@ std::unique_ptr<RunningProgram> WineUpdaterFixture::StartUpdater(const std::stri
                           {"PRODUCT_RECORD", WindowsPath(mProductRecord)},
                           {"UPDATER_LOG", "file=" + WindowsPath(LogPath()) + ",level=info"}});
     UpdaterRun run;
-    run.command = {WINE_RUN_SCRIPT, "--prefix", sPrefix.string(), (WindowsBuild() / "bin" / mProgram).string()};
+    run.command = {TestPaths::WineRunScript(), "--prefix", sPrefix.string(), (WindowsBuild() / "bin" / mProgram).string()};
     run.sku = inSku;
     run.server = inServer;
     run.affinity = inAffinity;

@@ -2,6 +2,7 @@
 #include "tests/support/NginxServer.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -82,7 +83,7 @@ const fs::path& TestCertificates()
     }
     static TempDir sFolder;
     static const bool sMade = [] {
-        const std::string command = "bash '" FIXTURES_DIR "/make-test-certs.sh' '" + sFolder.Path().string() + "'";
+        const std::string command = "bash '" + std::string(TestPaths::FixturesDir()) + "/make-test-certs.sh' '" + sFolder.Path().string() + "'";
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("cannot make the test certificates");
         }

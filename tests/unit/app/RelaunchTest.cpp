@@ -2,6 +2,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(mProduct.parent_path());
-        fs::copy_file(ARGV_RECORDER_PATH, mProduct);
+        fs::copy_file(TestPaths::ArgvRecorder(), mProduct);
     }
 
     TestSupport::ChildResult Relaunch(const Arguments& inArguments, bool inRelaunch, bool inSucceeded)
@@ -26,7 +27,7 @@ protected:
         ScopedEnvironment elements("RELAUNCH_ARGUMENTS", TestSupport::JoinElements(inArguments).c_str());
         const std::string flags{inRelaunch ? '1' : '0', inSucceeded ? '1' : '0'};
         ScopedEnvironment outcome("RELAUNCH_OUTCOME", flags.c_str());
-        return TestSupport::RunProgram({UPDATER_RELAUNCH_PROBE_PATH});
+        return TestSupport::RunProgram({TestPaths::UpdaterRelaunchProbe()});
     }
 
     // On Windows the product may still be running when the probe has ended.

@@ -1,4 +1,5 @@
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ class UpdaterUsageTest : public ::testing::TestWithParam<Arguments> {};
 
 TEST_P(UpdaterUsageTest, BadCommandLinePrintsUsageAndExitsWithOne)
 {
-    Arguments arguments{UPDATER_BINARY_PATH};
+    Arguments arguments{TestPaths::Updater()};
     arguments.insert(arguments.end(), GetParam().begin(), GetParam().end());
     const TestSupport::ChildResult result = TestSupport::RunProgram(arguments);
     EXPECT_EQ(result.exitCode, 1);

@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "tests/unit/gui/ImageProbe.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ juce::Rectangle<int> InkBounds(const juce::Image& inImage, const std::function<b
 
 void SavePng(const juce::Image& inImage, const juce::String& inName)
 {
-    const juce::File folder(UPDATER_TEST_IMAGES_DIR);
+    const juce::File folder(TestPaths::TestImagesDir());
     folder.createDirectory();
     const juce::File file = folder.getChildFile(inName + ".png");
     file.deleteFile();

@@ -5,6 +5,7 @@
 
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(HeldProgramTest, StartRunsTheHeldProgramWhenAnotherIsRenamedOverIt)
     const fs::path program = dir.Path() / ("setup" + TestSupport::kProgramSuffix);
     const fs::path record = dir.Path() / "record.txt";
     const TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", record.string().c_str());
-    fs::copy_file(ARGV_RECORDER_PATH, program);
+    fs::copy_file(TestPaths::ArgvRecorder(), program);
     fs::permissions(program, fs::owner_read | fs::owner_write);
     HeldFile held;
     ASSERT_EQ(held.Open(program.string()), 0);

@@ -5,6 +5,7 @@
 #include "tests/support/Capability.h"
 #include "tests/support/PeImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ protected:
     static void SetUpTestSuite()
     {
         const std::string command =
-            std::string("bash '") + FETCH_WINDOWS_LIBRARY + "' '" + THIRD_PARTY_DIR + "' >/dev/null 2>&1";
+            std::string("bash '") + TestPaths::FetchWindowsLibraryScript() + "' '" + TestPaths::ThirdPartyDir() + "' >/dev/null 2>&1";
         sFetched = std::system(command.c_str()) == 0;
     }
 
@@ -163,7 +164,7 @@ protected:
     {
         REQUIRE_CAPABILITY(sFetched, "Debian package libz-mingw-w64 could not be downloaded (apt-get download); "
                                      "no real Windows library to read");
-        mUpstreamVersion = TestSupport::ReadLines(std::string(THIRD_PARTY_DIR) + "/version").at(0);
+        mUpstreamVersion = TestSupport::ReadLines(std::string(TestPaths::ThirdPartyDir()) + "/version").at(0);
     }
 
     static inline bool sFetched = false;
@@ -174,7 +175,7 @@ TEST_F(ThirdPartyLibrary, ReadsTheVersionOfZlibForWindows)
 {
     for (const char* file : {"zlib1-x86.dll", "zlib1-x64.dll"}) {
         FixedFileVersion version;
-        ASSERT_TRUE(ReadFixedFileVersion(NarrowToWide(std::string(THIRD_PARTY_DIR) + "/" + file), version)) << file;
+        ASSERT_TRUE(ReadFixedFileVersion(NarrowToWide(std::string(TestPaths::ThirdPartyDir()) + "/" + file), version)) << file;
         EXPECT_EQ(TestSupport::DottedVersion(version), mUpstreamVersion + ".0") << file;
     }
 }

@@ -3,6 +3,7 @@
 #include "tests/fixtures/ElementList.h"
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -32,14 +33,14 @@ protected:
     ReplaceProcessTest()
     {
         fs::create_directories(mProduct.parent_path());
-        fs::copy_file(ARGV_RECORDER_PATH, mProduct);
+        fs::copy_file(TestPaths::ArgvRecorder(), mProduct);
     }
 
     std::optional<int> Relaunch(const std::string& inPath, const Arguments& inElements)
     {
         ScopedEnvironment path("RELAUNCH_PATH", inPath.c_str());
         ScopedEnvironment elements("RELAUNCH_ARGUMENTS", TestSupport::JoinElements(inElements).c_str());
-        return SpawnAndWait(RELAUNCH_PROBE_PATH, {"relaunch_probe"});
+        return SpawnAndWait(TestPaths::RelaunchProbe(), {"relaunch_probe"});
     }
 
     TestSupport::TempDir mDir;

@@ -3,6 +3,7 @@
 
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
     SpawnAndWaitTest()
     {
         fs::create_directories(mDir.Path() / "my tools");
-        fs::copy_file(ARGV_RECORDER_PATH, mProgram);
+        fs::copy_file(TestPaths::ArgvRecorder(), mProgram);
         fs::permissions(mProgram, fs::owner_read | fs::owner_write);
     }
 

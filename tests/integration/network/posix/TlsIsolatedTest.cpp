@@ -3,6 +3,7 @@
 
 #include "tests/support/Capability.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TinyproxyServer.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -25,7 +26,7 @@ protected:
         ScopedEnvironment tmp("TMPDIR", inTmp);
         ScopedEnvironment home("HOME", inHome);
         ScopedEnvironment log("UPDATER_LOG", "console,nocolour,init=debug,description=error");
-        return TestSupport::RunProgram({TLS_PROBE_PATH, Url(inPort)});
+        return TestSupport::RunProgram({TestPaths::TlsProbe(), Url(inPort)});
     }
     TestSupport::TempDir mHome;
 };

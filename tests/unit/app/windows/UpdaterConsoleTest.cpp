@@ -4,6 +4,7 @@
 // by a program without a console it still runs and ends as before.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ Lines RunFromParent(const std::string& inMode, const Lines& inProgram)
 {
     const TestSupport::TempDir folder;
     const std::string output = (folder.Path() / "console.txt").string();
-    Lines command{CONSOLE_PARENT_PATH, inMode, output};
+    Lines command{TestPaths::ConsoleParent(), inMode, output};
     command.insert(command.end(), inProgram.begin(), inProgram.end());
     const TestSupport::ChildResult parent = TestSupport::RunProgram(command);
     EXPECT_EQ(parent.exitCode, 0) << "console_parent " << inMode;
@@ -42,7 +43,7 @@ bool Holds(const Lines& inLines, const std::string& inLine)
 
 TEST(UpdaterConsole, UsageLinesReachTheConsoleOfTheStartingPrompt)
 {
-    const Lines console = RunFromParent("pseudo-console", {UPDATER_BINARY_PATH, "--product-sku"});
+    const Lines console = RunFromParent("pseudo-console", {TestPaths::Updater(), "--product-sku"});
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console.front(), "exit=1");
     EXPECT_TRUE(Holds(console, kUsage) && Holds(console, kExample)) << ::testing::PrintToString(console);
@@ -53,7 +54,7 @@ TEST(UpdaterConsole, UsageLinesReachTheConsoleOfTheStartingPrompt)
 TEST(UpdaterConsole, ConsoleLogLinesReachTheConsoleOfTheStartingPrompt)
 {
     const TestSupport::ScopedEnvironment log("UPDATER_LOG", "console,nocolour,bogus");
-    const Lines console = RunFromParent("pseudo-console", {CONSOLE_LOG_PROBE_PATH});
+    const Lines console = RunFromParent("pseudo-console", {TestPaths::ConsoleLogProbe()});
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console.front(), "exit=0");
     EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& inLine) {
@@ -67,5 +68,5 @@ TEST(UpdaterConsole, ConsoleLogLinesReachTheConsoleOfTheStartingPrompt)
 TEST(UpdaterConsole, StartedWithoutAConsoleItRunsAndEndsAsBefore)
 {
     const TestSupport::ScopedEnvironment log("UPDATER_LOG", "console");
-    EXPECT_EQ(RunFromParent("without-console", {UPDATER_BINARY_PATH, "--product-sku"}), Lines{"exit=1"});
+    EXPECT_EQ(RunFromParent("without-console", {TestPaths::Updater(), "--product-sku"}), Lines{"exit=1"});
 }

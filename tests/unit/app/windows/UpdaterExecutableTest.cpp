@@ -5,6 +5,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PeImage.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 // The dump's "name=value" lines.
 std::map<std::string, std::string> DumpOf(const std::string& inFile)
 {
-    const TestSupport::ChildResult result = TestSupport::RunProgram({VERSION_INFO_DUMP_PATH, inFile});
+    const TestSupport::ChildResult result = TestSupport::RunProgram({TestPaths::VersionInfoDump(), inFile});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::map<std::string, std::string> values;
     std::istringstream lines(result.output);
@@ -37,8 +38,8 @@ std::map<std::string, std::string> DumpOf(const std::string& inFile)
 
 TEST(UpdaterExecutable, OurPeReaderFindsTheProjectVersion)
 {
-    std::ifstream image(UPDATER_BINARY_PATH, std::ios::binary);
-    ASSERT_TRUE(image) << UPDATER_BINARY_PATH;
+    std::ifstream image(TestPaths::Updater(), std::ios::binary);
+    ASSERT_TRUE(image) << TestPaths::Updater();
     FixedFileVersion version;
     ASSERT_TRUE(PeVersionReader(image).ReadFixedFileVersion(version));
     EXPECT_EQ(TestSupport::DottedVersion(version), UPDATER_VERSION);
@@ -59,7 +60,7 @@ TEST(UpdaterExecutable, WindowsReadsTheVersionResourceAndTheManifest)
         {"setting:dpiAware", "true/pm"},
         {"setting:dpiAwareness", "PerMonitorV2, PerMonitor"},
         {"setting:longPathAware", "true"}};
-    const std::map<std::string, std::string> dump = DumpOf(UPDATER_BINARY_PATH);
+    const std::map<std::string, std::string> dump = DumpOf(TestPaths::Updater());
     for (const auto& [name, value] : expected) {
         const auto found = dump.find(name);
         EXPECT_TRUE(found != dump.end() && found->second == value)

@@ -5,6 +5,7 @@
 
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(ElevatedStartTest, ProgramRunsWithItsArgumentsAndGivesItsExitCode)
     TestSupport::TempDir dir;
     fs::create_directories(dir.Path() / "my tools");
     const fs::path program = dir.Path() / "my tools" / "setup.exe";
-    fs::copy_file(ARGV_RECORDER_PATH, program);
+    fs::copy_file(TestPaths::ArgvRecorder(), program);
     const fs::path record = dir.Path() / "record.txt";
     const ScopedEnvironment recordFile("ARGV_RECORD_FILE", record.string().c_str());
     const ScopedEnvironment exitCode("ARGV_RECORD_EXIT", "7");

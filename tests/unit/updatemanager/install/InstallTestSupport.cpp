@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 
 #include "common/CLog.h"
@@ -101,7 +102,7 @@ fs::path UncheckablePath(const fs::path& inDir)
 
 void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps)
 {
-    WriteScriptedInstaller(inPath, inSteps, SCRIPTED_INSTALLER_PATH);
+    WriteScriptedInstaller(inPath, inSteps, TestPaths::ScriptedInstaller());
 }
 
 void WriteScriptedInstaller(const fs::path& inPath, const std::vector<std::string>& inSteps,

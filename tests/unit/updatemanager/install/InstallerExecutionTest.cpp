@@ -2,6 +2,7 @@
 
 #include "tests/support/HostPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "Corvane/UpdateManager/FileChecksum.h"
 #include "updatemanager/src/install/ConfirmFile.h"
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstallerRunTest, ::testing::Values(
 TEST_F(InstallerExecutionTest, ProgramPathIsQuotedOnceAndArrivesAsOneArgument)
 {
     const fs::path program = mDir.Path() / "my setup";
-    fs::copy_file(ARGV_RECORDER_PATH, program);
+    fs::copy_file(TestPaths::ArgvRecorder(), program);
     TestSupport::ScopedEnvironment recordFile("ARGV_RECORD_FILE", mRecord.string().c_str());
     HeldInstallerFile held(program, "", "");
     ASSERT_EQ(held.Hold(), 0);

@@ -1,6 +1,7 @@
 // An installer whose manifest asks for administrator rights, installed by the
 // engine as a downloaded one would be.
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "updatemanager/src/install/Installer.h"
 
@@ -16,7 +17,7 @@ TEST(ElevatedInstallerTest, InstallsAndGivesItsExitCode)
     const fs::path setup = dir.Path() / "setup.exe";
     const fs::path record = dir.Path() / "runs.txt";
     InstallTest::WriteScriptedInstaller(setup, {Step({"record", record.string()}), Step({"exit", "3", "0"})},
-                                        ADMIN_SCRIPTED_INSTALLER_PATH);
+                                        TestPaths::AdminScriptedInstaller());
     Installer installer;
     installer.mInstallerPath = setup;
     installer.mSilent = true;

@@ -4,6 +4,7 @@
 #include "common/RetriedFileCalls.h"
 #include "platform/ProcessOverlay.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/unit/updatemanager/install/InstallTestSupport.h"
 #include "updatemanager/src/install/ConfirmFile.h"
 #include "updatemanager/src/install/Installer.h"
@@ -28,7 +29,7 @@ public:
     FileHold(const fs::path& inFile, const fs::path& inReady)
         : mThread([inFile, inReady] {
             Corvane::Platform::SpawnAndWait(
-                FILE_HOLDER_PATH, {FILE_HOLDER_PATH, "\"" + inFile.string() + "\"", "1000",
+                TestPaths::FileHolder(), {TestPaths::FileHolder(), "\"" + inFile.string() + "\"", "1000",
                                    "\"" + inReady.string() + "\""});
         })
     {
