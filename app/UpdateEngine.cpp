@@ -3,10 +3,12 @@
 #include "common/CLog.h"
 #include "common/LogChannels.h"
 #include "common/ExceptionText.h"
+#include "common/SSLContextInitializer.h"
 #include "platform/ThreadName.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -16,6 +18,18 @@ namespace {
 
 // How often End looks again whether the install thread took an installer.
 constexpr std::chrono::milliseconds kEndPoll{10};
+
+// The manager's end waits for the process's TLS set-up, which may still run
+// after a run over plain HTTP; waiting for it also joins its thread, so that
+// the process never ends with it unjoined.
+void WaitForTlsSetUp()
+{
+    try {
+        Poco::SSLContextInitializer::WaitUntilReady();
+    } catch (const std::exception&) {
+        // a failed set-up has ended its thread too
+    }
+}
 
 } // namespace
 
@@ -147,6 +161,8 @@ bool UpdateEngine::End(std::chrono::milliseconds inLimit)
         return true;
     }
     mShared->Raise(mShared->stop);
+    // Local work that always ends: it does not count against the limit.
+    WaitForTlsSetUp();
     std::unique_lock<std::mutex> lock(mShared->mutex);
     const auto deadline = std::chrono::steady_clock::now() + inLimit;
     while (!mShared->ended) {

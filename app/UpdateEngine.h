@@ -40,11 +40,12 @@ public:
     void Start(const UpdateManager::LocalProductInfo& inInfo, StartedCallback inStarted);
     // The user's "Launch Installer", run on the engine's thread before its next tick.
     void LaunchInstaller();
-    // Stops the ticks and ends the manager. While the install thread holds
-    // the product's installer, waits as long as it runs; otherwise at most
-    // inLimit, then leaves the engine's thread to the end of the process
-    // (stuck where no stop reaches: a connection, a TLS handshake) and
-    // returns false.
+    // Stops the ticks and ends the manager. Waits first for the process's
+    // TLS set-up to finish (the manager's end waits for it), and while the
+    // install thread holds the product's installer, as long as it runs;
+    // otherwise at most inLimit, then leaves the engine's thread to the end
+    // of the process (stuck where no stop reaches: a connection, a TLS
+    // handshake) and returns false.
     bool End(std::chrono::milliseconds inLimit);
 
     // The driver's outcome, readable at any time (also after End).

@@ -6,26 +6,13 @@
 #include "buildsettings/BuildSettings.h"
 #include "common/CLog.h"
 #include "common/LogChannels.h"
-#include "common/SSLContextInitializer.h"
 #include "platform/PromptOwnerWindow.h"
 
 #include <chrono>
-#include <exception>
 
 namespace Corvane::Updater {
 
 namespace {
-
-// The TLS set-up's thread has finished long before; waiting for it joins it,
-// so that the process never ends with a finished thread left unjoined.
-void JoinTlsSetUp()
-{
-    try {
-        Poco::SSLContextInitializer::WaitUntilReady();
-    } catch (const std::exception&) {
-        // a failed set-up has ended its thread too
-    }
-}
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 120;
@@ -76,9 +63,6 @@ bool UpdaterWindow::EndUpdate()
         CLOG(LogChannels::kDownload, LogLevels::Warning,
              "The update did not end within " << kEngineEndWaitMs << " ms of the stop: the process ends without it");
     }
-    // No request may have waited for it (an answer over HTTP): the process
-    // ends with no thread of ours unjoined.
-    JoinTlsSetUp();
     return ended;
 }
 

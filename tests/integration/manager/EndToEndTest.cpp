@@ -404,23 +404,46 @@ std::future<UpdateDriver::StartResult> StartEngine(Corvane::Updater::UpdateEngin
     return result;
 }
 
+// Declared before an engine, waits at the end of the test for the display
+// to go with the engine's thread, also one left running by a failed end: no
+// thread of the engine outlives the test into the fixture's teardown.
+class DisplayGoneWait
+{
+public:
+    explicit DisplayGoneWait(DisplayJournal& ioJournal) : mGone(ioJournal.gone.get_future()) {}
+    ~DisplayGoneWait()
+    {
+        if (mGone.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the engine's thread never ended";
+        }
+    }
+    DisplayGoneWait(const DisplayGoneWait&) = delete;
+    DisplayGoneWait& operator=(const DisplayGoneWait&) = delete;
+
+private:
+    std::future<void> mGone;
+};
+
 } // namespace
 
 // The window's way: the engine's own thread starts, ticks and ends the
-// update, and its end is quick once the run is over.
+// update, and once the run is over its end is within the window's limit
+// (750 ms), whatever the process's TLS set-up still has to do.
 TEST_F(EndToEndTest, TheEngineRunsTheUpdateOnItsOwnThread)
 {
     Publish("engine");
     const auto journal = std::make_shared<DisplayJournal>();
     std::future<void> ended = journal->ended.get_future();
     const ProductKey key{"engine", "soft"};
+    const DisplayGoneWait goneWait(*journal);
     Corvane::Updater::UpdateEngine engine(Manager(), key, std::make_unique<JournalDisplay>(journal));
 
     std::future<UpdateDriver::StartResult> result = StartEngine(engine, key);
 
     EXPECT_EQ(result.get(), UpdateDriver::StartResult::Downloading);
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run never ended";
-    EXPECT_TRUE(engine.End(std::chrono::milliseconds(750)));
+    // A failed end leaves the thread running: nothing of it is read then.
+    ASSERT_TRUE(engine.End(std::chrono::milliseconds(750)));
     EXPECT_TRUE(engine.Driver().Relaunch());
     EXPECT_TRUE(engine.Driver().UpdateSucceeded());
     EXPECT_EQ(TestSupport::ReadLines(mRecordFile).size(), 3u);

@@ -3,13 +3,16 @@
 #include "Corvane/UpdateManager/FileChecksum.h"
 #include "tests/integration/manager/ManagerTestSupport.h"
 #include "tests/support/TestData.h"
+#include "tests/unit/updatemanager/install/InstallTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace fs = boost::filesystem;
 using namespace Corvane::UpdateManager;
@@ -172,6 +175,53 @@ TEST_F(ProductActionsTest, LaunchInstallIsTakenOnlyWhenAnInstallerIsAvailableOrA
     EXPECT_EQ(product.mInstaller.mComponentKind, "addon");
     EXPECT_TRUE(mLog.Contains("Launch download for setup (setup)"));
     EXPECT_TRUE(mLog.Contains("Attempt to launch installer for setup (setup) but installer is not available."));
+}
+
+// A failed install leaves its installer in the install thread's finished
+// queue, "install error" and no longer busy: until the pass takes it back, a
+// new install is refused and the installer is not pushed a second time.
+TEST_F(ProductActionsTest, AFailedInstallIsNotLaunchedAgainBeforeItsInstallerComesBack)
+{
+    const struct {
+        const char* sku;
+        std::function<void(const fs::path&)> write; // the installer, before the launch
+        std::function<void(const fs::path&)> spoil; // after the launch, before the hand-over
+    } cases[] = {
+        {"failing",
+         [](const fs::path& inPath) {
+             InstallTest::WriteScriptedInstaller(inPath, {InstallTest::Step({"exit", "1", "1"})});
+         },
+         [](const fs::path&) {}},
+        {"vanished", [](const fs::path& inPath) { TestSupport::WriteFile(inPath, "an installer"); },
+         [](const fs::path& inPath) { fs::remove(inPath); }},
+    };
+    ManagerTest::EventRecorder<InstallFinishedEvent> finished;
+    mManager->AddListener(&finished);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sku);
+        const fs::path installer = Downloads() / (std::string(row.sku) + ".exe");
+        row.write(installer);
+        TestSupport::WriteFile(installer.string() + ".confirm",
+                               "{\"size\": \"" + std::to_string(fs::file_size(installer)) + "\"}");
+        Serve(row.sku, {Entry(row.sku, "2.1.0", sSite->Url("/files/" + std::string(row.sku) + ".exe"))});
+        mManager->AddProduct(Info(row.sku));
+        const Installer& held = mManager->GetProduct(Key(row.sku)).mInstaller;
+        finished.mEvents.clear();
+        ASSERT_TRUE(mManager->LaunchInstall(Key(row.sku), true));
+        row.spoil(installer);
+        mManager->UpdateProductStates();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (held.Status() != ProductStatus::InstallError || held.mBusy) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the install never failed";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+
+        EXPECT_FALSE(mManager->LaunchInstall(Key(row.sku), true));
+
+        EXPECT_EQ(held.Status(), ProductStatus::InstallError);
+        ASSERT_TRUE(PumpUntil(*mManager, [&] { return !finished.mEvents.empty(); }));
+        EXPECT_FALSE(finished.mEvents[0].mSucceeded);
+    }
 }
 
 // Components replace the main file when its URL names a zip package; the

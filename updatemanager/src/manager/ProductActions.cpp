@@ -354,7 +354,9 @@ bool UpdateManager::LaunchInstall(const ProductKey& inKey, bool inSilent, const 
     Installer& installer = product.mInstaller;
     const ProductStatus status = installer.Status();
     const bool available = status == ProductStatus::InstallerAvailable || status == ProductStatus::InstallError;
-    if (!available || IsWithInstallThread(installer)) {
+    // A failed install waits in the install thread's finished queue until the
+    // pass takes it back: it is not pushed a second time.
+    if (!available || IsHandedOver(installer)) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Attempt to launch installer for " << info.name << " (" << info.sku
                                                << ") but installer is not available.");
         return false;
@@ -378,8 +380,7 @@ bool UpdateManager::LaunchUninstall(const ProductKey& inKey, bool inSilent, std:
     if (found != mProducts.end()) {
         SelectUninstaller(found->second.mLocalInfo);
         const Installer& installer = found->second.mInstaller;
-        const bool handedOver = mHandedOver.count(&installer) != 0;
-        refusal = UninstallRefusal(found->second.mLocalInfo, installer.Status(), handedOver);
+        refusal = UninstallRefusal(found->second.mLocalInfo, installer.Status(), IsHandedOver(installer));
     }
     if (!refusal.empty()) {
         CLOG(LogChannels::kUpdateManager, LogLevels::Warning, "Attempt to launch uninstaller refused: " << refusal);

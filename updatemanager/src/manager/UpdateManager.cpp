@@ -317,12 +317,17 @@ fs::path UpdateManager::SelectedUninstaller(const LocalProductInfo& inInfo)
     return fs::path(inInfo.uninstaller[index]);
 }
 
+bool UpdateManager::IsHandedOver(const Installer& inInstaller) const
+{
+    return mHandedOver.count(&inInstaller) != 0;
+}
+
 // The thread may still be finishing a command whose outcome it has already
 // stored in the status: until the busy flag drops, it is still its installer.
 bool UpdateManager::IsWithInstallThread(const Installer& inInstaller) const
 {
     const ProductStatus status = inInstaller.Status();
-    return mHandedOver.count(&inInstaller) != 0
+    return IsHandedOver(inInstaller)
            && (status == ProductStatus::InstallInProgress || status == ProductStatus::UninstallInProgress
                || inInstaller.mBusy);
 }

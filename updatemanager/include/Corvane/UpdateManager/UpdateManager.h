@@ -130,6 +130,8 @@ private:
     // The installer's download path, named by the signed manifest when there is one.
     boost::filesystem::path InstallerDownloadPath(const ProductDescription& inProduct) const;
     void LogProductsData() const;
+    // Handed to the install thread and not yet taken back from its finished queue.
+    bool IsHandedOver(const Installer& inInstaller) const;
     bool IsWithInstallThread(const Installer& inInstaller) const;
     // The uninstaller chosen by the scan: the first one when the index is past the end.
     static boost::filesystem::path SelectedUninstaller(const LocalProductInfo& inInfo);
