@@ -2,10 +2,12 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -18,34 +20,59 @@ namespace TestSupport {
 
 namespace {
 
-bool DisplayInUse(int inNumber)
+// Reads the display number Xvfb writes once it listens, up to a newline;
+// empty when it ends or says nothing within inTimeoutMs.
+std::string ReadDisplayNumber(int inFd, int inTimeoutMs)
 {
-    return fs::exists("/tmp/.X11-unix/X" + std::to_string(inNumber)) ||
-           fs::exists("/tmp/.X" + std::to_string(inNumber) + "-lock");
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{inFd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (poll(&ready, 1, static_cast<int>(std::max<long long>(1, left.count()))) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (read(inFd, &c, 1) != 1) {
+            return {};
+        }
+        if (c == '\n') {
+            return number;
+        }
+        number += c;
+    }
+    return {};
 }
 
 } // namespace
 
+// Xvfb takes the first free display itself (-displayfd) and says which once it
+// listens: test programs starting side by side never pick the same one.
 XvfbServer::XvfbServer()
 {
-    int number = 90 + static_cast<int>(getpid() % 500);
-    while (DisplayInUse(number)) {
-        ++number;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("no pipe for Xvfb's display number");
     }
-    mDisplay = ":" + std::to_string(number);
     mPid = fork();
     if (mPid == 0) {
-        execlp("Xvfb", "Xvfb", mDisplay.c_str(), "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp",
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 200 && !fs::exists(socket); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    close(fds[1]);
+    const std::string number = mPid > 0 ? ReadDisplayNumber(fds[0], 30000) : std::string();
+    close(fds[0]);
+    if (number.empty()) {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+        throw std::runtime_error("Xvfb did not start");
     }
-    if (!fs::exists(socket)) {
-        throw std::runtime_error("Xvfb did not start on " + mDisplay);
-    }
+    mDisplay = ":" + number;
 }
 
 XvfbServer::~XvfbServer()

@@ -7,7 +7,7 @@
 
 namespace TestSupport {
 
-// A real X server (Xvfb) on a free display number, started by the
+// A real X server (Xvfb) on a display number it finds free, started by the
 // constructor and stopped, by its process id, by the destructor.
 class XvfbServer
 {
