@@ -112,20 +112,32 @@ std::vector<ScanCase> WineScanCases()
     return cases;
 }
 
-void RunScanCase(const ScanCase& inCase, const ScanSite& inSite)
+std::string EscapedFolder(const ScanSite& inSite)
 {
-    const std::string plain = inSite.nameOf(inSite.folder);
-    const std::string escaped = boost::replace_all_copy(plain, "\\", "\\\\");
-    const bool json = std::find(inCase.arguments.begin(), inCase.arguments.end(), "--json") != inCase.arguments.end();
+    return boost::replace_all_copy(inSite.nameOf(inSite.folder), "\\", "\\\\");
+}
+
+fs::path WriteDefinition(const std::string& inDefinition, const std::vector<ScanFile>& inFiles,
+                         const ScanSite& inSite)
+{
     fs::create_directories(inSite.folder);
-    for (const ScanFile& file : inCase.files) {
+    for (const ScanFile& file : inFiles) {
         fs::create_directories((inSite.folder / file.name).parent_path());
         TestSupport::WriteFile(inSite.folder / file.name, file.content);
     }
     const fs::path definition = inSite.folder / "scanner.json";
-    if (!inCase.definition.empty()) {
-        TestSupport::WriteFile(definition, boost::replace_all_copy(inCase.definition, "$", escaped));
+    if (!inDefinition.empty()) {
+        TestSupport::WriteFile(definition, boost::replace_all_copy(inDefinition, "$", EscapedFolder(inSite)));
     }
+    return definition;
+}
+
+void RunScanCase(const ScanCase& inCase, const ScanSite& inSite)
+{
+    const std::string plain = inSite.nameOf(inSite.folder);
+    const std::string escaped = EscapedFolder(inSite);
+    const bool json = std::find(inCase.arguments.begin(), inCase.arguments.end(), "--json") != inCase.arguments.end();
+    const fs::path definition = WriteDefinition(inCase.definition, inCase.files, inSite);
     if (!inCase.registry.empty()) {
         const fs::path exported = inSite.folder / "registry" / "store.reg";
         fs::create_directories(exported.parent_path());

@@ -52,6 +52,14 @@ struct ScanSite {
     std::function<CtlOutcome(const Arguments& inArguments)> run;               // inArguments after the program
 };
 
+// The folder as updatectl names it, escaped as a JSON string escapes it.
+std::string EscapedFolder(const ScanSite& inSite);
+
+// Writes the files and the definition ("$" for the escaped folder; "" for
+// none) in the site's folder; the definition file's path there.
+boost::filesystem::path WriteDefinition(const std::string& inDefinition, const std::vector<ScanFile>& inFiles,
+                                        const ScanSite& inSite);
+
 // Writes the case's files, runs its scan and expects its outcome.
 void RunScanCase(const ScanCase& inCase, const ScanSite& inSite);
 
