@@ -26,11 +26,7 @@ std::string Product(const std::string& inSku, const std::string& inType, const s
 
 std::string Document(const std::string& inVersion, const std::vector<std::string>& inProducts)
 {
-    std::string products;
-    for (const std::string& product : inProducts) {
-        products += (products.empty() ? "" : ", ") + product;
-    }
-    return "{\"definition_version\": \"" + inVersion + "\", \"products\": [" + products + "]}\n";
+    return "{\"definition_version\": \"" + inVersion + "\", \"products\": [" + JoinedJson(inProducts) + "]}\n";
 }
 
 const std::string kDefinitionError = "Could not read the definition file @DEFINITION@";
@@ -43,6 +39,15 @@ const std::string kExecutableDefinition = R"({"scanner": [
     {"sku": "pe-gone", "name": "Gone", "rules": [{"file": "$/gone.exe"}], "uninstaller": "$/unins000.exe"}]})";
 
 } // namespace
+
+std::string JoinedJson(const std::vector<std::string>& inValues)
+{
+    std::string joined;
+    for (const std::string& value : inValues) {
+        joined += (joined.empty() ? "" : ", ") + value;
+    }
+    return joined;
+}
 
 std::string VersionedExecutable(std::uint16_t inA, std::uint16_t inB, std::uint16_t inC, std::uint16_t inD)
 {

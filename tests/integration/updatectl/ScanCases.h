@@ -41,6 +41,9 @@ const std::vector<ScanCase>& ScanCases();
 // The rows the Windows program runs under Wine.
 std::vector<ScanCase> WineScanCases();
 
+// JSON values joined by ", ", for the inside of an array.
+std::string JoinedJson(const std::vector<std::string>& inValues);
+
 // A Windows executable image whose version resource says a.b.c.d.
 std::string VersionedExecutable(std::uint16_t inA, std::uint16_t inB, std::uint16_t inC, std::uint16_t inD);
 

@@ -1,10 +1,11 @@
 // updatectl.exe, the Windows build's console program, under Wine in the
 // prefix of the test's CTest slot, against the suite's nginx: rows of the
-// check's and the scan's case tables (the registry through reg.exe), HTTPS
+// check's, the scan's and the status's case tables (the registry through reg.exe), HTTPS
 // trusting the test authority through SSL_CERT_FILE, and the version
 // resource of a program of the build.
 #include "tests/integration/updatectl/CheckCases.h"
 #include "tests/integration/updatectl/ScanCases.h"
+#include "tests/integration/updatectl/StatusCases.h"
 #include "tests/integration/updater/WineUpdaterFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -17,6 +18,7 @@ using namespace UpdaterTests;
 using UpdatectlTests::CheckCase;
 using UpdatectlTests::CtlOutcome;
 using UpdatectlTests::ScanCase;
+using UpdatectlTests::StatusCase;
 
 namespace {
 
@@ -39,14 +41,17 @@ protected:
         return UpdatectlTests::RunCapturing(command, inEnvironment, mHome.Path());
     }
 
+    static void Put(const std::string& inPath, const std::string& inContent)
+    {
+        const fs::path path = sServed->Path() / inPath;
+        fs::create_directories(path.parent_path());
+        TestSupport::WriteFile(path, inContent);
+    }
+
     UpdatectlTests::CheckSite Site() const
     {
-        return {[](const std::string& inPath, const std::string& inContent) {
-                    const fs::path path = sServed->Path() / inPath;
-                    fs::create_directories(path.parent_path());
-                    TestSupport::WriteFile(path, inContent);
-                },
-                sNginx->HttpUrl(""), [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
+        return {&WineUpdatectlTest::Put, sNginx->HttpUrl(""),
+                [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
     }
 
     // The case's files in the test's folder; its registry export imported by reg.exe.
@@ -82,6 +87,19 @@ TEST_P(WineScanTest, ExitCodeOutputAndErrorLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineScanTest, ::testing::ValuesIn(UpdatectlTests::WineScanCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+class WineStatusTest : public WineUpdatectlTest, public ::testing::WithParamInterface<StatusCase>
+{
+};
+
+TEST_P(WineStatusTest, RequestsExitCodeAndOutput)
+{
+    UpdatectlTests::RunStatusCase(GetParam(), {ScanSite(), &WineUpdatectlTest::Put, sNginx->HttpUrl(""),
+                                               [](std::size_t inAtLeast) { return sNginx->Requests(inAtLeast); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineStatusTest, ::testing::ValuesIn(UpdatectlTests::WineStatusCases()),
                          [](const auto& inInfo) { return std::string(inInfo.param.name); });
 
 // The version resource the build compiles into updater.exe, read by the system.
