@@ -160,8 +160,7 @@ void RunScanCase(const ScanCase& inCase, const ScanSite& inSite)
         EXPECT_EQ(outcome.err, "");
     } else {
         const std::string start = boost::replace_all_copy(inCase.errorStart, "@DEFINITION@", arguments[1]);
-        EXPECT_EQ(outcome.FirstErrorLine().rfind(start, 0), 0u)
-            << outcome.err;
+        EXPECT_EQ(outcome.FirstErrorLine().rfind(start, 0), 0u) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
     }
 }
