@@ -42,4 +42,13 @@ JsonObject& JsonObject::Add(const std::string& inName, const std::optional<std::
     return inValue ? Add(inName, *inValue) : AddJson(inName, "null");
 }
 
+std::string JsonArray(const std::vector<JsonObject>& inObjects)
+{
+    std::string text;
+    for (const JsonObject& object : inObjects) {
+        text += (text.empty() ? "" : ", ") + object.Text();
+    }
+    return "[" + text + "]";
+}
+
 } // namespace Corvane::Ctl

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Corvane::Ctl {
 
@@ -25,5 +26,8 @@ public:
 private:
     std::string mMembers;
 };
+
+// The objects as one JSON array, in order.
+std::string JsonArray(const std::vector<JsonObject>& inObjects);
 
 } // namespace Corvane::Ctl

@@ -3,6 +3,8 @@
 #include "ctl/CheckCommand.h"
 #include "ctl/CommonOptions.h"
 #include "ctl/ExitCode.h"
+#include "ctl/ScanCommand.h"
+#include "ctl/StatusCommand.h"
 #include "ctl/Usage.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace Corvane::Ctl {
 
 const std::vector<Command>& Commands()
 {
-    static const std::vector<Command> commands = {CheckCommand()};
+    static const std::vector<Command> commands = {CheckCommand(), ScanCommand(), StatusCommand()};
     return commands;
 }
 

@@ -34,7 +34,8 @@ void PrintOptions(std::ostream& ioOut, const std::vector<OptionSpec>& inOptions)
 void PrintExitCodes(std::ostream& ioOut)
 {
     ioOut << "Exit codes: 0 up to date, 1 an update is available, 2 bad command line,\n"
-             "            3 cannot tell (no server, no usable entry, or the answer refused)\n";
+             "            3 cannot tell (no server, no usable entry, the answer refused,\n"
+             "              or the definition file missing or unreadable)\n";
 }
 
 } // namespace

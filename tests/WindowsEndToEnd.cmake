@@ -34,6 +34,8 @@ add_executable(integration_updater_wine
     ${CMAKE_CURRENT_LIST_DIR}/integration/updatectl/WineUpdatectlTest.cpp)
 target_compile_options(integration_updater_wine PRIVATE ${UPDATER_WARNINGS})
 target_link_libraries(integration_updater_wine PRIVATE updater_run_support updatectl_run_support test_main)
+# The version the Windows build compiles into its programs' version resource.
+target_compile_definitions(integration_updater_wine PRIVATE UPDATER_VERSION="${PROJECT_VERSION}")
 updater_test_path(Win64BuildDir "${UPDATER_WIN64_BUILD_DIR}")
 updater_test_path(WineE2ePrefixDir "${CMAKE_BINARY_DIR}/wine-e2e-prefix")
 updater_test_path(WineRunScript "${PROJECT_SOURCE_DIR}/scripts/windows/wine-run.sh")

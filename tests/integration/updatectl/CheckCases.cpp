@@ -7,13 +7,18 @@
 
 namespace UpdatectlTests {
 
-std::string OneEntryAnswer(const std::string& inSku, const std::string& inVersion, const std::string& inMembers)
+std::string ResourceEntry(const std::string& inSku, const std::string& inVersion, const std::string& inMembers)
 {
-    return "{\"resources\": [{\"product_sku\": \"" + inSku + "\", \"name\": \"Product " + inSku +
-           "\", \"version\": \"" + inVersion + "\", \"permalink\": \"https://files.example.test/" + inSku +
+    return "{\"product_sku\": \"" + inSku + "\", \"name\": \"Product " + inSku + "\", \"version\": \"" + inVersion +
+           "\", \"permalink\": \"https://files.example.test/" + inSku +
            "-setup.exe\", \"resources_site_link\": \"https://example.test/" + inSku +
            "\", \"size\": \"1234\", \"checksum\": \"" + std::string(32, 'a') + "\"" +
-           (inMembers.empty() ? "" : ", " + inMembers) + "}]}";
+           (inMembers.empty() ? "" : ", " + inMembers) + "}";
+}
+
+std::string OneEntryAnswer(const std::string& inSku, const std::string& inVersion, const std::string& inMembers)
+{
+    return "{\"resources\": [" + ResourceEntry(inSku, inVersion, inMembers) + "]}";
 }
 
 const std::vector<CheckCase>& CheckCases()

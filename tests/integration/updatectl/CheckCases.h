@@ -29,8 +29,10 @@ const std::vector<CheckCase>& CheckCases();
 // The rows the Windows program runs under Wine.
 std::vector<CheckCase> WineCheckCases();
 
-// A resources answer with one entry: the sku, the version, a size of 1234
-// bytes and members to add (JSON text after a comma).
+// A resources answer's entry: the sku, the version, a size of 1234 bytes
+// and members to add (JSON text after a comma).
+std::string ResourceEntry(const std::string& inSku, const std::string& inVersion, const std::string& inMembers = "");
+// A resources answer with that one entry.
 std::string OneEntryAnswer(const std::string& inSku, const std::string& inVersion, const std::string& inMembers = "");
 
 // Where a case is served and how updatectl is run.

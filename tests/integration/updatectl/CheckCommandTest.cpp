@@ -138,6 +138,7 @@ struct CommandLineCase {
 void PrintTo(const CommandLineCase& inCase, std::ostream* ioOut) { *ioOut << inCase.name; }
 
 const std::string kProgramUsage = "Usage: updatectl COMMAND";
+const std::string kScanUsage = "Usage: updatectl scan DEFINITION [--server URL] [--affinity A] [--json]\n";
 const std::string kCheckUsage = "Usage: updatectl check --product-sku SKU [--installed-version V] [--type T] "
                                 "[--server URL] [--affinity A] [--json]\n";
 
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                         ""},
         CommandLineCase{"NoCommand", {}, 2, kProgramUsage, "updatectl: no command given"},
         CommandLineCase{"UnknownCommand", {"frobnicate"}, 2, kProgramUsage, "updatectl: unknown command \"frobnicate\""},
-        CommandLineCase{"CommandNotBuiltYet", {"scan", "products.json"}, 2, kProgramUsage,
-                        "updatectl: unknown command \"scan\""},
+        CommandLineCase{"CommandNotBuiltYet", {"update", "products.json"}, 2, kProgramUsage,
+                        "updatectl: unknown command \"update\""},
         CommandLineCase{"OptionBeforeTheCommand", {"--json", "check", "--product-sku", "x"}, 2, kProgramUsage,
                         "updatectl: unknown command \"--json\""},
         CommandLineCase{"NoSku", {"check", "--installed-version", "1.0"}, 2, kCheckUsage,
@@ -187,5 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Operand", {"check", "--product-sku", "x", "extra"}, 2, kCheckUsage,
                         "updatectl: unexpected \"extra\""},
         CommandLineCase{"FlagWithAValue", {"check", "--product-sku=x", "--json=yes"}, 2, kCheckUsage,
-                        "updatectl: \"--json\" takes no value"}),
+                        "updatectl: \"--json\" takes no value"},
+        CommandLineCase{"ScanHelp", {"scan", "--help"}, 0, kScanUsage, ""},
+        CommandLineCase{"ScanWithoutDefinition", {"scan", "--json"}, 2, kScanUsage,
+                        "updatectl: DEFINITION is required"},
+        CommandLineCase{"ScanTwoDefinitions", {"scan", "a.json", "b.json"}, 2, kScanUsage,
+                        "updatectl: unexpected \"b.json\""},
+        CommandLineCase{"StatusWithoutDefinition", {"status"}, 2,
+                        "Usage: updatectl status DEFINITION [--server URL] [--affinity A] [--json]\n",
+                        "updatectl: DEFINITION is required"}),
     [](const auto& inInfo) { return std::string(inInfo.param.name); });

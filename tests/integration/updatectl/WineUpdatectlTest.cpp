@@ -1,10 +1,15 @@
 // updatectl.exe, the Windows build's console program, under Wine in the
 // prefix of the test's CTest slot, against the suite's nginx: rows of the
-// check's case table, and HTTPS trusting the test authority through SSL_CERT_FILE.
+// check's, the scan's and the status's case tables (the registry through reg.exe), HTTPS
+// trusting the test authority through SSL_CERT_FILE, and the version
+// resource of a program of the build.
 #include "tests/integration/updatectl/CheckCases.h"
+#include "tests/integration/updatectl/ScanCases.h"
+#include "tests/integration/updatectl/StatusCases.h"
 #include "tests/integration/updater/WineUpdaterFixture.h"
 #include "tests/support/TestPaths.h"
 
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -12,6 +17,14 @@ namespace fs = boost::filesystem;
 using namespace UpdaterTests;
 using UpdatectlTests::CheckCase;
 using UpdatectlTests::CtlOutcome;
+using UpdatectlTests::ScanCase;
+using UpdatectlTests::StatusCase;
+
+namespace {
+
+constexpr int kRegistryToolTimeoutMs = 60000;
+
+} // namespace
 
 class WineUpdatectlTest : public WineUpdaterFixture
 {
@@ -28,14 +41,27 @@ protected:
         return UpdatectlTests::RunCapturing(command, inEnvironment, mHome.Path());
     }
 
+    static void Put(const std::string& inPath, const std::string& inContent)
+    {
+        const fs::path path = sServed->Path() / inPath;
+        fs::create_directories(path.parent_path());
+        TestSupport::WriteFile(path, inContent);
+    }
+
     UpdatectlTests::CheckSite Site() const
     {
-        return {[](const std::string& inPath, const std::string& inContent) {
-                    const fs::path path = sServed->Path() / inPath;
-                    fs::create_directories(path.parent_path());
-                    TestSupport::WriteFile(path, inContent);
+        return {&WineUpdatectlTest::Put, sNginx->HttpUrl(""),
+                [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
+    }
+
+    // The case's files in the test's folder; its registry export imported by reg.exe.
+    UpdatectlTests::ScanSite ScanSite() const
+    {
+        return {mHome.Path() / "scan", [](const fs::path& inPath) { return WindowsPath(inPath); },
+                [](const fs::path& inExportFile) {
+                    ASSERT_EQ(RunWineTool({"reg", "import", WindowsPath(inExportFile)}, kRegistryToolTimeoutMs), 0);
                 },
-                sNginx->HttpUrl(""), [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
+                [this](const UpdatectlTests::Arguments& inArguments) { return RunCtl(inArguments); }};
     }
 };
 
@@ -50,6 +76,44 @@ TEST_P(WineCheckTest, ExitCodeOutputAndErrorLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineCheckTest, ::testing::ValuesIn(UpdatectlTests::WineCheckCases()),
                          [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+class WineScanTest : public WineUpdatectlTest, public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+TEST_P(WineScanTest, ExitCodeOutputAndErrorLine)
+{
+    UpdatectlTests::RunScanCase(GetParam(), ScanSite());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineScanTest, ::testing::ValuesIn(UpdatectlTests::WineScanCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+class WineStatusTest : public WineUpdatectlTest, public ::testing::WithParamInterface<StatusCase>
+{
+};
+
+TEST_P(WineStatusTest, RequestsExitCodeAndOutput)
+{
+    UpdatectlTests::RunStatusCase(GetParam(), {ScanSite(), &WineUpdatectlTest::Put, sNginx->HttpUrl(""),
+                                               [](std::size_t inAtLeast) { return sNginx->Requests(inAtLeast); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineStatusTest, ::testing::ValuesIn(UpdatectlTests::WineStatusCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+// The version resource the build compiles into updater.exe, read by the system.
+TEST_F(WineUpdatectlTest, ScanReadsTheVersionResourceOfABuiltProgram)
+{
+    const fs::path definition = mHome.Path() / "updater-scan.json";
+    const std::string program = WindowsPath(WindowsBuild() / "bin/updater.exe");
+    TestSupport::WriteFile(definition, "{\"scanner\": [{\"sku\": \"updater\", \"name\": \"Updater\", "
+                                       "\"rules\": [{\"file\": \"" +
+                                           boost::replace_all_copy(program, "\\", "\\\\") + "\"}]}]}");
+    const CtlOutcome outcome = RunCtl({"scan", WindowsPath(definition)});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "updater (soft): " UPDATER_VERSION "\n");
+}
 
 TEST_F(WineUpdatectlTest, HttpsTrustsTheAuthoritiesOfSslCertFile)
 {

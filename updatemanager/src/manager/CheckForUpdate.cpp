@@ -24,13 +24,8 @@ std::optional<AnswerTrust> MakeTrust(const CheckRequest& inRequest, std::string&
 std::string RequestError(ResourcesOutcome inOutcome, const ProductDescription& inProduct)
 {
     const std::string& sku = inProduct.mLocalInfo.sku;
-    switch (inOutcome) {
-    case ResourcesOutcome::NoConnection:
-        return "Could not connect to resources server.";
-    case ResourcesOutcome::InvalidResponse:
-        return "Could not get product information for " + sku + ": invalid response.";
-    case ResourcesOutcome::Answered:
-        break;
+    if (inOutcome != ResourcesOutcome::Answered) {
+        return OutcomeError(inOutcome, sku);
     }
     if (!inProduct.mRefusal.empty()) {
         return "Refused the answer for " + sku + ": " + inProduct.mRefusal;

@@ -38,6 +38,11 @@ public:
     double DownloadProgress() const override { return mDownloader->GetOverallProgress(); }
     DownloadMark DownloadReached() const override { return {mDownloader->mCurrentIndex, mDownloader->mSize}; }
     double InstallProgress() const override { return mInstaller.mInstallProgress; }
+    ProductStatus ComponentStatus(std::size_t inIndex) const override
+    {
+        const std::vector<InstallerComponent>& components = mInstaller.mInstallComponents;
+        return inIndex < components.size() ? components[inIndex].status : ProductStatus::Unknown;
+    }
 
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;

@@ -102,6 +102,19 @@ std::string ResourcesClient::RequestUrl(const std::string& inType, const std::ve
     return url + "/latest";
 }
 
+std::string OutcomeError(ResourcesOutcome inOutcome, const std::string& inSkus)
+{
+    switch (inOutcome) {
+    case ResourcesOutcome::NoConnection:
+        return "Could not connect to resources server.";
+    case ResourcesOutcome::InvalidResponse:
+        return "Could not get product information for " + inSkus + ": invalid response.";
+    case ResourcesOutcome::Answered:
+        break;
+    }
+    return {};
+}
+
 ResourcesOutcome ResourcesClient::RequestResources(const RequestGroups& inGroups, ProductMap& ioProducts) const
 {
     ResourcesOutcome outcome = ResourcesOutcome::Answered;

@@ -18,6 +18,11 @@ namespace Corvane::UpdateManager {
 // not (the others were read), or no connection (later groups not asked).
 enum class ResourcesOutcome { Answered, InvalidResponse, NoConnection };
 
+// The outcome as one line for a host ("Could not connect to resources
+// server.", "Could not get product information for SKUS: invalid
+// response."); empty when answered. inSkus as the request names them.
+std::string OutcomeError(ResourcesOutcome inOutcome, const std::string& inSkus);
+
 // Asks the resources server for the latest releases, one request per product
 // type, and reads each answer entry into the description of its product.
 class ResourcesClient

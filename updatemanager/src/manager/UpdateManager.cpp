@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Resources.h"
 #include "common/SSLContextInitializer.h"
+#include "common/StlUtils.h"
 #include "platform/TextConversion.h"
 #include "updatemanager/src/net/HttpText.h"
 #include "updatemanager/src/install/InstallThread.h"
@@ -163,6 +164,29 @@ void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inIn
 {
     const CTiming timing("ProcessProductInfo", "timing", LogLevels::Info, true);
     CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Getting descriptions for all products");
+    RequestResources(MergeProductInfos(inInfos));
+}
+
+std::vector<std::string> UpdateManager::AddProducts(const std::vector<LocalProductInfo>& inInfos)
+{
+    CLOG(LogChannels::kUpdateManager, LogLevels::Info, " Getting descriptions for all products");
+    std::vector<std::string> errors;
+    const ResourcesClient client(mServerUrl, mPlatform, mRequestHeaders, mTrust);
+    for (const auto& group : MergeProductInfos(inInfos)) {
+        const ResourcesOutcome outcome = client.RequestResources({group}, mProducts);
+        if (outcome != ResourcesOutcome::Answered) {
+            errors.push_back(OutcomeError(outcome, stlutils::join(";", group.second)));
+        }
+        if (outcome == ResourcesOutcome::NoConnection) {
+            break;
+        }
+    }
+    ComputeProductsStatus(mProducts.begin(), mProducts.end());
+    return errors;
+}
+
+RequestGroups UpdateManager::MergeProductInfos(const std::vector<LocalProductInfo>& inInfos)
+{
     RequestGroups groups;
     for (const LocalProductInfo& info : inInfos) {
         mProducts[ProductKey{info.sku, info.type}].mLocalInfo = info;
@@ -170,7 +194,7 @@ void UpdateManager::ProcessProductInfo(const std::vector<LocalProductInfo>& inIn
             groups[info.type].push_back(info.sku);
         }
     }
-    RequestResources(groups);
+    return groups;
 }
 
 void UpdateManager::RequestResources(const RequestGroups& inGroups)

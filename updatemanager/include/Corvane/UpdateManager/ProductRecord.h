@@ -5,6 +5,7 @@
 #include "Corvane/UpdateManager/ProductStatus.h"
 #include "Corvane/UpdateManager/ResourceComponent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,6 +32,9 @@ public:
     virtual DownloadMark DownloadReached() const = 0;
     // The running installer's share done, 0 to 1; negative while it cannot tell.
     virtual double InstallProgress() const = 0;
+    // The status of the component at inIndex of mComponents, from its info
+    // file and what lies on disk; unknown past the end.
+    virtual ProductStatus ComponentStatus(std::size_t inIndex) const = 0;
 
     LocalProductInfo mLocalInfo;
     std::string mLatestVersion;

@@ -66,6 +66,11 @@ public:
     bool RefreshProduct(const ProductKey& inKey);
     // Merges the infos into the product map and asks the server about them.
     void ProcessProductInfo(const std::vector<LocalProductInfo>& inInfos);
+    // As ProcessProductInfo (one request per product type, its skus joined),
+    // then computes every product's status. Empty when every request was
+    // answered; else, one line a failed request, why not (as CheckForUpdate
+    // words it). No connection leaves the later types unasked.
+    std::vector<std::string> AddProducts(const std::vector<LocalProductInfo>& inInfos);
     // What a host reads of the product. Throws std::out_of_range ("invalid
     // map<K, T> key") for an unknown key.
     const ProductRecord& Product(const ProductKey& inKey) const;
@@ -122,6 +127,8 @@ private:
     using EventSource<InstallFinishedEvent>::Notify;
 
     // Status computation (UpdateManager.cpp).
+    // Puts the infos in the product map; the groups to ask the server for.
+    RequestGroups MergeProductInfos(const std::vector<LocalProductInfo>& inInfos);
     void RequestResources(const RequestGroups& inGroups);
     void ComputeProductsStatus(ProductMap::iterator inBegin, ProductMap::iterator inEnd);
     void InitializeInstaller(const ProductKey& inKey, ProductDescription& ioProduct);
