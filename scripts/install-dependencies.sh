@@ -10,7 +10,7 @@ PACKAGES=(
   libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev fonts-dejavu-core
   libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev zlib1g-dev
   libgtest-dev googletest
-  openssl ca-certificates nginx-light tinyproxy-bin curl bc iproute2
+  openssl ca-certificates nginx-light tinyproxy-bin curl bc iproute2 python3
   xvfb xdotool x11-apps x11-xserver-utils imagemagick
   clang-14 libclang-rt-14-dev
   "$@"
