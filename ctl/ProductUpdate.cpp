@@ -1,0 +1,124 @@
+#include "ctl/ProductUpdate.h"
+
+#include <boost/algorithm/string/trim.hpp>
+
+#include <algorithm>
+
+namespace Corvane::Ctl {
+
+namespace {
+
+using UpdateManager::ProductStatus;
+
+constexpr int kMaxRestarts = 5;
+constexpr int kRestartPausePasses = 4; // 200 ms at one pass every 50 ms
+
+// The install thread's error text on one line.
+std::string OneLine(std::string inText)
+{
+    std::replace(inText.begin(), inText.end(), '\n', ' ');
+    boost::algorithm::trim(inText);
+    return inText;
+}
+
+} // namespace
+
+ProductUpdate::ProductUpdate(UpdateManager::UpdateManager& ioManager, const UpdateManager::ProductRecord& inProduct)
+    : mManager(ioManager), mProduct(inProduct), mKey(inProduct.Key())
+{
+}
+
+bool ProductUpdate::Start()
+{
+    if (mProduct.Status() == ProductStatus::InstallerAvailable) {
+        Install(); // downloaded before, and checked again by the install
+        return true;
+    }
+    if (!mManager.LaunchDownload(mKey, true)) {
+        Fail("the download could not start (" + std::string(ProductStatusName(mProduct.Status())) + ")");
+        return false;
+    }
+    return true;
+}
+
+void ProductUpdate::Fail(const std::string& inError)
+{
+    mOutcome = Outcome::Failed;
+    mError = inError;
+}
+
+bool ProductUpdate::Installing() const
+{
+    const ProductStatus status = mProduct.Status();
+    return mInstallLaunched && (status == ProductStatus::InstallerStart || status == ProductStatus::InstallInProgress);
+}
+
+void ProductUpdate::Interrupt()
+{
+    if (!mInstallLaunched && mOutcome == Outcome::Running) {
+        mManager.StopDownload(mKey);
+        Fail("interrupted");
+    }
+}
+
+void ProductUpdate::Restart()
+{
+    const auto reached = mProduct.DownloadReached();
+    if (reached > mFurthest) {
+        mFurthest = reached;
+        mRestarts = 0;
+    }
+    if (mRestarts++ >= kMaxRestarts) {
+        Fail("the download stopped getting further");
+        return;
+    }
+    mManager.LaunchDownload(mKey, false);
+    mPausePasses = kRestartPausePasses;
+}
+
+void ProductUpdate::Install()
+{
+    mInstallLaunched = true;
+    if (!mManager.LaunchInstall(mKey, true)) {
+        Fail("the install could not start");
+    }
+}
+
+void ProductUpdate::Follow()
+{
+    if (mOutcome != Outcome::Running) {
+        return;
+    }
+    if (mPausePasses > 0) {
+        --mPausePasses;
+        return;
+    }
+    switch (mProduct.Status()) {
+    case ProductStatus::DownloadPaused:
+    case ProductStatus::DownloadInterrupted:
+        Restart();
+        break;
+    case ProductStatus::DownloadError:
+        Fail("download error");
+        break;
+    case ProductStatus::InstallerAvailable:
+        if (mInstallLaunched) {
+            Fail(mProduct.ErrorText().empty() ? "the installer did not run" : OneLine(mProduct.ErrorText()));
+        } else {
+            Install();
+        }
+        break;
+    case ProductStatus::InstallComplete:
+        mManager.CancelDownload(mKey); // removes the installer from the Downloads folder
+        mOutcome = Outcome::UpToDate;
+        break;
+    case ProductStatus::InstallError:
+    case ProductStatus::Error:
+        Fail(mProduct.ErrorText().empty() ? ProductStatusName(mProduct.Status()) : OneLine(mProduct.ErrorText()));
+        break;
+    default:
+        break; // under way
+    }
+}
+
+} // namespace Corvane::Ctl

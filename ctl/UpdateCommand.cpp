@@ -1,0 +1,160 @@
+#include "ctl/UpdateCommand.h"
+
+#include "ctl/CommonOptions.h"
+#include "ctl/DefinitionScan.h"
+#include "ctl/ExitCode.h"
+#include "ctl/ProductQuery.h"
+#include "ctl/ProductUpdate.h"
+#include "ctl/UpdateOutput.h"
+#include "ctl/UpdateProgress.h"
+#include "platform/Interrupts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Corvane::Ctl {
+
+namespace {
+
+using UpdateManager::ProductRecord;
+using UpdateManager::ProductStatus;
+
+const std::string kSkuOption = "--product-sku";
+constexpr std::chrono::milliseconds kPassInterval{50};
+
+std::vector<std::string> NamedSkus(const CommandContext& inContext)
+{
+    const auto it = inContext.options.values.find(kSkuOption);
+    return it == inContext.options.values.end() ? std::vector<std::string>{} : it->second;
+}
+
+bool Named(const std::vector<std::string>& inNamed, const std::string& inSku)
+{
+    return std::find(inNamed.begin(), inNamed.end(), inSku) != inNamed.end();
+}
+
+// False, with each sku the definition does not list on stderr, when one is named that it does not.
+bool NamedSkusListed(const CommandContext& inContext, const ScannedDefinition& inScanned)
+{
+    bool listed = true;
+    for (const std::string& sku : NamedSkus(inContext)) {
+        const auto& products = inScanned.products;
+        if (std::none_of(products.begin(), products.end(),
+                         [&sku](const UpdateManager::LocalProductInfo& inInfo) { return inInfo.sku == sku; })) {
+            inContext.err << "The definition file does not list " << sku << ".\n";
+            listed = false;
+        }
+    }
+    return listed;
+}
+
+UpdateReport ReportOf(const ProductRecord& inProduct, bool inFailed, const std::string& inError)
+{
+    return {inProduct.mLocalInfo.sku, inProduct.mLocalInfo.type, inProduct.mLocalInfo.version,
+            inProduct.mLatestVersion, inFailed, inError};
+}
+
+UpdateProgress::Mode ProgressMode(const CommandContext& inContext)
+{
+    if (inContext.options.Flag(kJsonOption)) {
+        return UpdateProgress::Mode::Quiet;
+    }
+    return Platform::OutputIsTerminal() ? UpdateProgress::Mode::Terminal : UpdateProgress::Mode::Lines;
+}
+
+bool AnyRunning(const std::vector<ProductUpdate>& inUpdates)
+{
+    return std::any_of(inUpdates.begin(), inUpdates.end(), [](const ProductUpdate& inUpdate) {
+        return inUpdate.Result() == ProductUpdate::Outcome::Running;
+    });
+}
+
+// Runs the periodic pair until every update has ended; true when Ctrl+C stopped it.
+bool DriveUpdates(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
+                  std::vector<ProductUpdate>& ioUpdates)
+{
+    UpdateProgress progress(inContext.out, ProgressMode(inContext), ioUpdates);
+    bool interrupted = false;
+    while (AnyRunning(ioUpdates)) {
+        if (!interrupted && Platform::InterruptRequested()) {
+            interrupted = true;
+            for (ProductUpdate& update : ioUpdates) {
+                update.Interrupt();
+            }
+        }
+        std::this_thread::sleep_for(kPassInterval);
+        ioManager.UpdateProductStates();
+        ioManager.ProcessFinishedInstalls();
+        for (ProductUpdate& update : ioUpdates) {
+            update.Follow();
+        }
+        progress.Show();
+    }
+    return interrupted;
+}
+
+int RunUpdate(const CommandContext& inContext)
+{
+    Platform::CatchInterrupts();
+    const std::optional<ScannedDefinition> scanned = ScanDefinition(inContext);
+    if (!scanned || !NamedSkusListed(inContext, *scanned)) {
+        return kCannotTell;
+    }
+    UpdateManager::UpdateManager manager("", ServerUrl(inContext), RequestHeaders(inContext));
+    std::vector<std::string> errors;
+    const ProductRecords products = AskServer(inContext, manager, scanned->products, errors);
+    for (const std::string& error : errors) {
+        inContext.err << error << "\n";
+    }
+    if (!errors.empty()) {
+        return kCannotTell;
+    }
+    const std::vector<std::string> named = NamedSkus(inContext);
+    std::vector<UpdateReport> reports;
+    std::vector<ProductUpdate> updates;
+    for (const ProductRecord* product : products) {
+        const bool selected = named.empty() || Named(named, product->mLocalInfo.sku);
+        if (selected && (product->Status() == ProductStatus::UpdateNeeded ||
+                         product->Status() == ProductStatus::InstallerAvailable)) {
+            updates.emplace_back(manager, *product);
+        } else if (selected && !named.empty()) {
+            const bool upToDate = product->Status() == ProductStatus::UpToDate;
+            reports.push_back(ReportOf(*product, !upToDate,
+                                       upToDate ? "" : "nothing to update: " +
+                                                           std::string(ProductStatusName(product->Status()))));
+        }
+    }
+    for (ProductUpdate& update : updates) {
+        update.Start();
+    }
+    const bool interrupted = DriveUpdates(inContext, manager, updates);
+    for (const ProductUpdate& update : updates) {
+        const bool failed = update.Result() != ProductUpdate::Outcome::UpToDate;
+        reports.push_back(ReportOf(update.Product(), failed, update.Error()));
+    }
+    if (inContext.options.Flag(kJsonOption)) {
+        PrintUpdateJson(inContext.out, reports);
+    } else {
+        PrintUpdateText(inContext.out, inContext.err, reports);
+    }
+    const bool anyFailed =
+        std::any_of(reports.begin(), reports.end(), [](const UpdateReport& inReport) { return inReport.failed; });
+    return interrupted || anyFailed ? kFailed : kNothingPending;
+}
+
+} // namespace
+
+const Command& UpdateCommand()
+{
+    static const Command command = {
+        "update",
+        "Download and install every product of a definition file that needs an update (or the named ones).",
+        {"DEFINITION"},
+        {{kSkuOption, "SKU", "update only this product (repeatable)", false, true}},
+        &RunUpdate,
+    };
+    return command;
+}
+
+} // namespace Corvane::Ctl
