@@ -24,7 +24,7 @@ std::string OneLine(std::string inText)
 } // namespace
 
 ProductUpdate::ProductUpdate(UpdateManager::UpdateManager& ioManager, const UpdateManager::ProductRecord& inProduct)
-    : mManager(ioManager), mProduct(inProduct), mKey(inProduct.Key())
+    : mManager(ioManager), mProduct(inProduct), mKey(inProduct.Key()), mInstalledBefore(inProduct.mLocalInfo.version)
 {
 }
 
@@ -109,8 +109,11 @@ void ProductUpdate::Follow()
         }
         break;
     case ProductStatus::InstallComplete:
-        mManager.CancelDownload(mKey); // removes the installer from the Downloads folder
-        mOutcome = Outcome::UpToDate;
+    case ProductStatus::UpToDate: // the install's pass asked the server again
+        if (mInstallLaunched) {
+            mManager.CancelDownload(mKey); // removes the installer from the Downloads folder
+            mOutcome = Outcome::UpToDate;
+        }
         break;
     case ProductStatus::InstallError:
     case ProductStatus::Error:

@@ -29,6 +29,8 @@ public:
     void Interrupt();
 
     const UpdateManager::ProductRecord& Product() const { return mProduct; }
+    // The version the scan found before the update.
+    const std::string& InstalledBefore() const { return mInstalledBefore; }
     Outcome Result() const { return mOutcome; }
     const std::string& Error() const { return mError; }
     // Whether the install thread may still hold the product's installer.
@@ -42,6 +44,7 @@ private:
     UpdateManager::UpdateManager& mManager;
     const UpdateManager::ProductRecord& mProduct;
     const UpdateManager::ProductKey mKey;
+    const std::string mInstalledBefore;
     Outcome mOutcome = Outcome::Running;
     std::string mError;
     bool mInstallLaunched = false;

@@ -49,10 +49,10 @@ bool NamedSkusListed(const CommandContext& inContext, const ScannedDefinition& i
     return listed;
 }
 
-UpdateReport ReportOf(const ProductRecord& inProduct, bool inFailed, const std::string& inError)
+UpdateReport ReportOf(const ProductRecord& inProduct, const std::string& inFrom, bool inFailed,
+                      const std::string& inError)
 {
-    return {inProduct.mLocalInfo.sku, inProduct.mLocalInfo.type, inProduct.mLocalInfo.version,
-            inProduct.mLatestVersion, inFailed, inError};
+    return {inProduct.mLocalInfo.sku, inProduct.mLocalInfo.type, inFrom, inProduct.mLatestVersion, inFailed, inError};
 }
 
 UpdateProgress::Mode ProgressMode(const CommandContext& inContext)
@@ -120,7 +120,7 @@ int RunUpdate(const CommandContext& inContext)
             updates.emplace_back(manager, *product);
         } else if (selected && !named.empty()) {
             const bool upToDate = product->Status() == ProductStatus::UpToDate;
-            reports.push_back(ReportOf(*product, !upToDate,
+            reports.push_back(ReportOf(*product, product->mLocalInfo.version, !upToDate,
                                        upToDate ? "" : "nothing to update: " +
                                                            std::string(ProductStatusName(product->Status()))));
         }
@@ -131,7 +131,7 @@ int RunUpdate(const CommandContext& inContext)
     const bool interrupted = DriveUpdates(inContext, manager, updates);
     for (const ProductUpdate& update : updates) {
         const bool failed = update.Result() != ProductUpdate::Outcome::UpToDate;
-        reports.push_back(ReportOf(update.Product(), failed, update.Error()));
+        reports.push_back(ReportOf(update.Product(), update.InstalledBefore(), failed, update.Error()));
     }
     if (inContext.options.Flag(kJsonOption)) {
         PrintUpdateJson(inContext.out, reports);
