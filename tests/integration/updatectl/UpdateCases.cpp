@@ -51,6 +51,11 @@ std::string ServeProduct(const UpdatedProduct& inProduct, const UpdateSite& inSi
     const fs::path downloaded = inSite.downloads / InstallerName(inProduct);
     fs::remove(downloaded);
     std::string steps = "record\t" + files.nameOf(files.folder / (inProduct.sku + ".runs")) + "\n";
+    if (inProduct.installMs > 0) {
+        steps += "sleep\t" +
+                 std::to_string(inProduct.installMs) + "\ntouch\t" +
+                 files.nameOf(files.folder / (inProduct.sku + ".ended")) + "\n";
+    }
     if (inProduct.writesVersion) {
         steps += "append\t" + files.nameOf(files.folder / (inProduct.sku + ".json")) + "\t" +
                  VersionFile(inProduct.latest) + "\n";
@@ -155,7 +160,7 @@ std::vector<UpdateCase> WineUpdateCases()
     return cases;
 }
 
-void RunUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
+Arguments PrepareUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
 {
     std::vector<ScanFile> installed;
     ServeProducts(inCase.products, inSite);
@@ -168,6 +173,13 @@ void RunUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
         inSite.files.nameOf(WriteDefinition(Definition(inCase.products), installed, inSite.files));
     Arguments arguments = {"update", definition, "--server", inCase.serverDown ? "http://127.0.0.1:1" : inSite.url};
     arguments.insert(arguments.end(), inCase.arguments.begin(), inCase.arguments.end());
+    return arguments;
+}
+
+void RunUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
+{
+    const Arguments arguments = PrepareUpdateCase(inCase, inSite);
+    const std::string& definition = arguments[1];
     const CtlOutcome outcome = inSite.files.run(arguments);
     EXPECT_EQ(outcome.exitCode, inCase.exitCode) << outcome.out << outcome.err;
     EXPECT_EQ(Runs(inCase, inSite.files), inCase.runs);

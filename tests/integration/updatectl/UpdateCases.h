@@ -23,6 +23,7 @@ struct UpdatedProduct {
     int silentExit = 0;         // the installer's exit code when run silently, and otherwise
     int otherExit = 0;
     bool writesVersion = false; // the installer writes the latest version into the version file
+    int installMs = 0;          // when set, the installer waits that long after recording its run, then makes "SKU.ended"
 };
 
 struct UpdateCase {
@@ -51,6 +52,9 @@ struct UpdateSite {
     boost::filesystem::path downloads; // the Downloads folder updatectl stores the installers in
     std::string installer;             // the scripted installer program served
 };
+
+// Writes and serves the case; the arguments of its update.
+Arguments PrepareUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite);
 
 // Writes and serves the case, runs its update and expects its outcome.
 void RunUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite);
