@@ -26,9 +26,8 @@ std::string AnswerError(const ProductRecord& inProduct)
     return {};
 }
 
-} // namespace
-
-ProductRecords AskServer(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
+// As AskServer, each reason in outErrors.
+ProductRecords AskServerFor(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
                          const std::vector<UpdateManager::LocalProductInfo>& inProducts,
                          std::vector<std::string>& outErrors)
 {
@@ -48,6 +47,22 @@ ProductRecords AskServer(const CommandContext& inContext, UpdateManager::UpdateM
             outErrors.push_back(error);
         }
         records.push_back(&record);
+    }
+    return records;
+}
+
+} // namespace
+
+std::optional<ProductRecords> AskServer(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
+                                        const std::vector<UpdateManager::LocalProductInfo>& inProducts)
+{
+    std::vector<std::string> errors;
+    ProductRecords records = AskServerFor(inContext, ioManager, inProducts, errors);
+    for (const std::string& error : errors) {
+        inContext.err << error << "\n";
+    }
+    if (!errors.empty()) {
+        return std::nullopt;
     }
     return records;
 }

@@ -21,22 +21,19 @@ int RunStatus(const CommandContext& inContext)
         return kCannotTell;
     }
     UpdateManager::UpdateManager manager("", ServerUrl(inContext), RequestHeaders(inContext));
-    std::vector<std::string> errors;
-    const ProductRecords products = AskServer(inContext, manager, scanned->products, errors);
-    for (const std::string& error : errors) {
-        inContext.err << error << "\n";
-    }
-    if (!errors.empty()) {
+    const std::optional<ProductRecords> products = AskServer(inContext, manager, scanned->products);
+    if (!products) {
         return kCannotTell;
     }
     if (inContext.options.Flag(kJsonOption)) {
-        PrintStatusJson(inContext.out, products);
+        PrintStatusJson(inContext.out, *products);
     } else {
-        PrintStatusText(inContext.out, products);
+        PrintStatusText(inContext.out, *products);
     }
-    const bool pending = std::any_of(products.begin(), products.end(), [](const UpdateManager::ProductRecord* inProduct) {
-        return inProduct->Status() == UpdateManager::ProductStatus::UpdateNeeded;
-    });
+    const bool pending =
+        std::any_of(products->begin(), products->end(), [](const UpdateManager::ProductRecord* inProduct) {
+            return inProduct->Status() == UpdateManager::ProductStatus::UpdateNeeded;
+        });
     return pending ? kUpdateAvailable : kNothingPending;
 }
 

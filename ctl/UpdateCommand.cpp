@@ -94,6 +94,29 @@ bool DriveUpdates(const CommandContext& inContext, UpdateManager::UpdateManager&
     return interrupted;
 }
 
+// The products to update: those in "update needed" (or already downloaded),
+// of the named ones when skus are named. A named one with nothing to update
+// goes to outReports: up to date, or failed when its status is another.
+std::vector<ProductUpdate> SelectUpdates(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
+                                         const ProductRecords& inProducts, std::vector<UpdateReport>& outReports)
+{
+    const std::vector<std::string> named = NamedSkus(inContext);
+    std::vector<ProductUpdate> updates;
+    for (const ProductRecord* product : inProducts) {
+        const bool selected = named.empty() || Named(named, product->mLocalInfo.sku);
+        if (selected && (product->Status() == ProductStatus::UpdateNeeded ||
+                         product->Status() == ProductStatus::InstallerAvailable)) {
+            updates.emplace_back(ioManager, *product);
+        } else if (selected && !named.empty()) {
+            const bool upToDate = product->Status() == ProductStatus::UpToDate;
+            const std::string status = ProductStatusName(product->Status());
+            const std::string error = upToDate ? "" : "nothing to update: " + status;
+            outReports.push_back(ReportOf(*product, product->mLocalInfo.version, !upToDate, error));
+        }
+    }
+    return updates;
+}
+
 int RunUpdate(const CommandContext& inContext)
 {
     Platform::CatchInterrupts();
@@ -102,29 +125,12 @@ int RunUpdate(const CommandContext& inContext)
         return kCannotTell;
     }
     UpdateManager::UpdateManager manager("", ServerUrl(inContext), RequestHeaders(inContext));
-    std::vector<std::string> errors;
-    const ProductRecords products = AskServer(inContext, manager, scanned->products, errors);
-    for (const std::string& error : errors) {
-        inContext.err << error << "\n";
-    }
-    if (!errors.empty()) {
+    const std::optional<ProductRecords> products = AskServer(inContext, manager, scanned->products);
+    if (!products) {
         return kCannotTell;
     }
-    const std::vector<std::string> named = NamedSkus(inContext);
     std::vector<UpdateReport> reports;
-    std::vector<ProductUpdate> updates;
-    for (const ProductRecord* product : products) {
-        const bool selected = named.empty() || Named(named, product->mLocalInfo.sku);
-        if (selected && (product->Status() == ProductStatus::UpdateNeeded ||
-                         product->Status() == ProductStatus::InstallerAvailable)) {
-            updates.emplace_back(manager, *product);
-        } else if (selected && !named.empty()) {
-            const bool upToDate = product->Status() == ProductStatus::UpToDate;
-            reports.push_back(ReportOf(*product, product->mLocalInfo.version, !upToDate,
-                                       upToDate ? "" : "nothing to update: " +
-                                                           std::string(ProductStatusName(product->Status()))));
-        }
-    }
+    std::vector<ProductUpdate> updates = SelectUpdates(inContext, manager, *products, reports);
     for (ProductUpdate& update : updates) {
         update.Start();
     }

@@ -23,7 +23,7 @@ struct UpdatedProduct {
     int silentExit = 0;         // the installer's exit code when run silently, and otherwise
     int otherExit = 0;
     bool writesVersion = false; // the installer writes the latest version into the version file
-    int installMs = 0;          // when set, the installer waits that long after recording its run, then makes "SKU.ended"
+    int installMs = 0;          // the installer waits that long after recording its run, then makes "SKU.ended"
 };
 
 struct UpdateCase {
