@@ -84,6 +84,21 @@ void ProductUpdate::Install()
     }
 }
 
+void ProductUpdate::InstallFinished(bool inSucceeded)
+{
+    if (!mInstallLaunched || mOutcome != Outcome::Running) {
+        return;
+    }
+    if (!inSucceeded) {
+        const std::string error = mProduct.ErrorText();
+        Fail(error.empty() ? "install failed (" + std::string(ProductStatusName(mProduct.Status())) + ")"
+                           : OneLine(error));
+        return;
+    }
+    mManager.CancelDownload(mKey); // removes the installer from the Downloads folder
+    mOutcome = Outcome::UpToDate;
+}
+
 void ProductUpdate::Follow()
 {
     if (mOutcome != Outcome::Running) {
@@ -101,23 +116,15 @@ void ProductUpdate::Follow()
     case ProductStatus::DownloadError:
         Fail("download error");
         break;
+    case ProductStatus::Error:
+        if (!mInstallLaunched) { // else the install's verdict comes
+            Fail(ProductStatusName(ProductStatus::Error));
+        }
+        break;
     case ProductStatus::InstallerAvailable:
-        if (mInstallLaunched) {
-            Fail(mProduct.ErrorText().empty() ? "the installer did not run" : OneLine(mProduct.ErrorText()));
-        } else {
+        if (!mInstallLaunched) {
             Install();
         }
-        break;
-    case ProductStatus::InstallComplete:
-    case ProductStatus::UpToDate: // the install's pass asked the server again
-        if (mInstallLaunched) {
-            mManager.CancelDownload(mKey); // removes the installer from the Downloads folder
-            mOutcome = Outcome::UpToDate;
-        }
-        break;
-    case ProductStatus::InstallError:
-    case ProductStatus::Error:
-        Fail(mProduct.ErrorText().empty() ? ProductStatusName(mProduct.Status()) : OneLine(mProduct.ErrorText()));
         break;
     default:
         break; // under way

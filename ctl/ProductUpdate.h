@@ -11,8 +11,9 @@ namespace Corvane::Ctl {
 // does: the download launched with restart, a paused or interrupted one
 // restarted (failing after five restarts that got no further), then the
 // silent install (the engine retries a failed one with the installer's own
-// interface). The manager is borrowed; everything runs on its owner thread,
-// Follow after each periodic pair.
+// interface), whose outcome is the manager's InstallFinishedEvent. The
+// manager is borrowed; everything runs on its owner thread, Follow after each
+// periodic pair.
 class ProductUpdate
 {
 public:
@@ -24,6 +25,8 @@ public:
     bool Start();
     // Acts on the product's status after a periodic pass.
     void Follow();
+    // The install thread handed the installer back: the engine's verdict.
+    void InstallFinished(bool inSucceeded);
     // Stops a download under way: the run was interrupted. An install
     // already handed over is left to end; Follow still takes its outcome.
     void Interrupt();

@@ -9,6 +9,9 @@
 #include "ctl/UpdateProgress.h"
 #include "platform/Interrupts.h"
 
+#include <Corvane/UpdateManager/IEventListener.h>
+#include <Corvane/UpdateManager/InstallFinishedEvent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -70,11 +73,39 @@ bool AnyRunning(const std::vector<ProductUpdate>& inUpdates)
     });
 }
 
+// Hands each install's verdict to its product's update. On the manager's owner thread.
+class InstallVerdicts : public IEventListener<UpdateManager::InstallFinishedEvent>
+{
+public:
+    InstallVerdicts(UpdateManager::UpdateManager& ioManager, std::vector<ProductUpdate>& ioUpdates)
+        : mManager(ioManager), mUpdates(ioUpdates)
+    {
+        mManager.AddListener(this);
+    }
+    ~InstallVerdicts() override { mManager.RemoveListener(this); }
+    InstallVerdicts(const InstallVerdicts&) = delete;
+    InstallVerdicts& operator=(const InstallVerdicts&) = delete;
+
+    void OnEvent(const UpdateManager::InstallFinishedEvent& inEvent) override
+    {
+        for (ProductUpdate& update : mUpdates) {
+            if (update.Product().Key() == inEvent.mKey && !inEvent.mUninstall) {
+                update.InstallFinished(inEvent.mSucceeded);
+            }
+        }
+    }
+
+private:
+    UpdateManager::UpdateManager& mManager;
+    std::vector<ProductUpdate>& mUpdates;
+};
+
 // Runs the periodic pair until every update has ended; true when Ctrl+C stopped it.
 bool DriveUpdates(const CommandContext& inContext, UpdateManager::UpdateManager& ioManager,
                   std::vector<ProductUpdate>& ioUpdates)
 {
     UpdateProgress progress(inContext.out, ProgressMode(inContext), ioUpdates);
+    const InstallVerdicts verdicts(ioManager, ioUpdates);
     bool interrupted = false;
     while (AnyRunning(ioUpdates)) {
         if (!interrupted && Platform::InterruptRequested()) {
