@@ -47,12 +47,6 @@ void ProductUpdate::Fail(const std::string& inError)
     mError = inError;
 }
 
-bool ProductUpdate::Installing() const
-{
-    const ProductStatus status = mProduct.Status();
-    return mInstallLaunched && (status == ProductStatus::InstallerStart || status == ProductStatus::InstallInProgress);
-}
-
 void ProductUpdate::Interrupt()
 {
     if (!mInstallLaunched && mOutcome == Outcome::Running) {

@@ -36,8 +36,6 @@ public:
     const std::string& InstalledBefore() const { return mInstalledBefore; }
     Outcome Result() const { return mOutcome; }
     const std::string& Error() const { return mError; }
-    // Whether the install thread may still hold the product's installer.
-    bool Installing() const;
 
 private:
     void Fail(const std::string& inError);
