@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace Corvane::Ctl {
 
