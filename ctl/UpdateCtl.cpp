@@ -5,6 +5,7 @@
 #include "ctl/ExitCode.h"
 #include "ctl/ScanCommand.h"
 #include "ctl/StatusCommand.h"
+#include "ctl/UninstallCommand.h"
 #include "ctl/Usage.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace Corvane::Ctl {
 
 const std::vector<Command>& Commands()
 {
-    static const std::vector<Command> commands = {CheckCommand(), ScanCommand(), StatusCommand()};
+    static const std::vector<Command> commands = {CheckCommand(), ScanCommand(), StatusCommand(), UninstallCommand()};
     return commands;
 }
 

@@ -44,6 +44,8 @@ public:
         return inIndex < components.size() ? components[inIndex].status : ProductStatus::Unknown;
     }
 
+    std::string InstallError() const override { return mInstaller.mErrorText; }
+
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;
     // In a build that trusts keys: the signed manifest of the taken answer.
