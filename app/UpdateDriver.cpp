@@ -113,10 +113,13 @@ void UpdateDriver::ShowInstallFailed()
 // Once the silent install was handed over, anything but "install complete"
 // coming back means the install did not happen. A download error then is a
 // file refused right before its run: the update failed as at its download.
+// It has come back once the install thread let it go: the status is set
+// before, and until then the installer cannot be launched again.
 bool UpdateDriver::InstallCameBackUnfinished(ProductStatus inStatus) const
 {
-    return mInstallLaunched && (inStatus == ProductStatus::InstallError || inStatus == ProductStatus::Error ||
-                                inStatus == ProductStatus::InstallerAvailable);
+    return mInstallLaunched && !InstallerRunning() &&
+           (inStatus == ProductStatus::InstallError || inStatus == ProductStatus::Error ||
+            inStatus == ProductStatus::InstallerAvailable);
 }
 
 void UpdateDriver::OnEvent(const UpdateManager::ProductChangedEvent&)
@@ -246,6 +249,9 @@ void UpdateDriver::Tick()
 
 void UpdateDriver::LaunchInstaller()
 {
+    // The failed install may still wait in the install thread's finished
+    // queue, where the manager does not launch it again: take it back first.
+    mManager.ProcessFinishedInstalls();
     mManager.RefreshProduct(mProductKey);
     if (mManager.LaunchInstall(mProductKey, false, "", "", "")) {
         mDisplay.YieldToInstaller();

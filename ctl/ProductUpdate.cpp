@@ -84,7 +84,7 @@ void ProductUpdate::InstallFinished(bool inSucceeded)
         return;
     }
     if (!inSucceeded) {
-        const std::string error = mProduct.ErrorText();
+        const std::string error = mProduct.InstallError();
         Fail(error.empty() ? "install failed (" + std::string(ProductStatusName(mProduct.Status())) + ")"
                            : OneLine(error));
         return;

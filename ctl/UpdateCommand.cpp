@@ -45,7 +45,8 @@ bool NamedSkusListed(const CommandContext& inContext, const ScannedDefinition& i
         const auto& products = inScanned.products;
         if (std::none_of(products.begin(), products.end(),
                          [&sku](const UpdateManager::LocalProductInfo& inInfo) { return inInfo.sku == sku; })) {
-            inContext.err << "The definition file does not list " << sku << ".\n";
+            inContext.err << "The definition file " << inContext.options.operands.front() << " does not list " << sku
+                          << "\n";
             listed = false;
         }
     }

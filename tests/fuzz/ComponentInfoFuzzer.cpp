@@ -3,6 +3,7 @@
 // is a closed loopback port, so the product keeps the components set here.
 #include "tests/fuzz/FuzzScratch.h"
 #include "Corvane/UpdateManager/UpdateManager.h"
+#include "updatemanager/src/manager/ProductDescription.h"
 
 #include <boost/filesystem/operations.hpp>
 

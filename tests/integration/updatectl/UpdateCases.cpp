@@ -131,7 +131,7 @@ const std::vector<UpdateCase>& UpdateCases()
         {"NamedOnly", {Product("up-e", "1.0"), Product("up-f", "1.0")}, {"--product-sku", "up-f"}, 0,
          {"", kSilentRun}, "up-f: updated 1.0 -> 2.0", ""},
         {"NamedNotListed", {Product("up-g", "1.0")}, {"--product-sku", "up-g", "--product-sku", "nope"}, 3, {""}, "",
-         "The definition file does not list nope.\n"},
+         "The definition file @DEFINITION@ does not list nope\n"},
         // The silent run fails, then the installer's own interface: both runs, the engine's error text.
         {"InstallerFails", {Product("up-h", "1.0", 3, 3), Product("up-i", "1.0")}, {}, 4,
          {kSilentRun + ";" + kOtherRun, kSilentRun}, "up-i: updated 1.0 -> 2.0", "up-h: update failed: "},
@@ -189,7 +189,8 @@ void RunUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
     if (inCase.error.empty()) {
         EXPECT_EQ(outcome.err, "");
     } else {
-        EXPECT_EQ(outcome.err.rfind(inCase.error, 0), 0u) << outcome.err;
+        const std::string error = boost::replace_all_copy(inCase.error, "@DEFINITION@", definition);
+        EXPECT_EQ(outcome.err.rfind(error, 0), 0u) << outcome.err;
     }
     if (inCase.upToDateAfter) {
         const CtlOutcome status = inSite.files.run({"status", definition, "--server", inSite.url});

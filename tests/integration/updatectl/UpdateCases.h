@@ -33,7 +33,7 @@ struct UpdateCase {
     int exitCode;
     std::vector<std::string> runs; // per product, in order: its installer's runs joined by ";" ("" none)
     std::string lastLine;          // the last line of standard output ("" for none); "$SIZE" for the installer's size
-    std::string error;             // what the error output holds ("" for none)
+    std::string error;             // how the error output begins ("" for none; "@DEFINITION@" for the file as given)
     bool serverDown = false;
     bool upToDateAfter = false;    // a status afterwards finds every product up to date
 };

@@ -1,12 +1,15 @@
 // updatectl.exe, the Windows build's console program, under Wine in the
 // prefix of the test's CTest slot, against the suite's nginx: rows of the
-// check's, the scan's, the status's and the update's case tables (the registry through reg.exe), HTTPS
+// check's, the scan's, the status's, the update's and the uninstall's case
+// tables (the registry through reg.exe; the test installer as the
+// uninstaller), HTTPS
 // trusting the test authority through SSL_CERT_FILE, and the version
 // resource of a program of the build.
 #include "tests/integration/updatectl/CheckCases.h"
 #include "tests/integration/updatectl/ScanCases.h"
 #include "tests/integration/updatectl/StatusCases.h"
 #include "tests/integration/updatectl/UpdateCases.h"
+#include "tests/integration/updatectl/UninstallCases.h"
 #include "tests/integration/updater/WineUpdaterFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -21,6 +24,7 @@ using UpdatectlTests::CtlOutcome;
 using UpdatectlTests::ScanCase;
 using UpdatectlTests::StatusCase;
 using UpdatectlTests::UpdateCase;
+using UpdatectlTests::UninstallCase;
 
 namespace {
 
@@ -118,6 +122,32 @@ TEST_P(WineUpdateTest, InstallerRunsExitCodeAndOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineUpdateTest, ::testing::ValuesIn(UpdatectlTests::WineUpdateCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+class WineUninstallTest : public WineUpdatectlTest, public ::testing::WithParamInterface<UninstallCase>
+{
+};
+
+TEST_P(WineUninstallTest, UninstallerRunExitCodeAndOutput)
+{
+    const UpdatectlTests::UninstallSite site = {
+        ScanSite(),
+        [](const fs::path& inPath) { fs::copy_file(WindowsBuild() / "bin/test_installer.exe", inPath); },
+        [this](const UpdatectlTests::Arguments& inArguments, int inExitCode) {
+            return RunCtl(inArguments, {{"INSTALLER_RECORD", WindowsPath(mInstallerRecord)},
+                                        {"INSTALLER_EXIT_CODES", std::to_string(inExitCode)}});
+        },
+        [this] {
+            std::vector<UpdatectlTests::Lines> runs;
+            for (const auto& run : InstallerRuns()) {
+                runs.push_back(ArgumentsOf(run));
+            }
+            return runs;
+        }};
+    UpdatectlTests::RunUninstallCase(GetParam(), site);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineUninstallTest, ::testing::ValuesIn(UpdatectlTests::WineUninstallCases()),
                          [](const auto& inInfo) { return std::string(inInfo.param.name); });
 
 // The version resource the build compiles into updater.exe, read by the system.

@@ -44,7 +44,7 @@ public:
         return inIndex < components.size() ? components[inIndex].status : ProductStatus::Unknown;
     }
 
-    std::string ErrorText() const override { return mInstaller.mErrorText; }
+    std::string InstallError() const override { return mInstaller.mErrorText; }
 
     Installer mInstaller;
     std::shared_ptr<BackgroundDownloader> mDownloader;

@@ -35,9 +35,9 @@ public:
     // The status of the component at inIndex of mComponents, from its info
     // file and what lies on disk; unknown past the end.
     virtual ProductStatus ComponentStatus(std::size_t inIndex) const = 0;
-    // Why the last install or uninstall failed, as the install thread wrote
-    // it; read once the status says it failed (empty when none did).
-    virtual std::string ErrorText() const = 0;
+    // Why the last install or uninstall failed, as the installer tells it
+    // (it may span lines); empty when it did not fail.
+    virtual std::string InstallError() const = 0;
 
     LocalProductInfo mLocalInfo;
     std::string mLatestVersion;
