@@ -5,6 +5,7 @@
 #include "ctl/ExitCode.h"
 #include "ctl/ScanCommand.h"
 #include "ctl/StatusCommand.h"
+#include "ctl/UpdateCommand.h"
 #include "ctl/UninstallCommand.h"
 #include "ctl/Usage.h"
 
@@ -15,7 +16,8 @@ namespace Corvane::Ctl {
 
 const std::vector<Command>& Commands()
 {
-    static const std::vector<Command> commands = {CheckCommand(), ScanCommand(), StatusCommand(), UninstallCommand()};
+    static const std::vector<Command> commands = {CheckCommand(), ScanCommand(), StatusCommand(), UpdateCommand(),
+                                                  UninstallCommand()};
     return commands;
 }
 

@@ -36,7 +36,7 @@ void PrintExitCodes(std::ostream& ioOut)
     ioOut << "Exit codes: 0 up to date, 1 an update is available, 2 bad command line,\n"
              "            3 cannot tell (no server, no usable entry, the answer refused,\n"
              "              or the definition file missing or unreadable),\n"
-             "            4 an uninstall asked for failed\n";
+             "            4 an update or uninstall asked for failed\n";
 }
 
 } // namespace

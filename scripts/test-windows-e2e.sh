@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/windows/install-packages.sh
-bash scripts/build-windows.sh updater updatectl updater_signed_test test_installer test_product test_root_store
+bash scripts/build-windows.sh updater updatectl updater_signed_test test_installer test_product test_root_store \
+  scripted_installer
 bash scripts/build.sh integration_updater_wine
 # CMakePresets.json's "wine-e2e": -L wine in build/, with the Windows build's folder.
 bash scripts/run-ctest.sh --preset wine-e2e "$@"

@@ -139,6 +139,8 @@ void PrintTo(const CommandLineCase& inCase, std::ostream* ioOut) { *ioOut << inC
 
 const std::string kProgramUsage = "Usage: updatectl COMMAND";
 const std::string kScanUsage = "Usage: updatectl scan DEFINITION [--server URL] [--affinity A] [--json]\n";
+const std::string kUpdateUsage =
+    "Usage: updatectl update DEFINITION [--product-sku SKU ...] [--server URL] [--affinity A] [--json]\n";
 const std::string kCheckUsage = "Usage: updatectl check --product-sku SKU [--installed-version V] [--type T] "
                                 "[--server URL] [--affinity A] [--json]\n";
 
@@ -171,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                         ""},
         CommandLineCase{"NoCommand", {}, 2, kProgramUsage, "updatectl: no command given"},
         CommandLineCase{"UnknownCommand", {"frobnicate"}, 2, kProgramUsage, "updatectl: unknown command \"frobnicate\""},
-        CommandLineCase{"CommandNotBuiltYet", {"update", "products.json"}, 2, kProgramUsage,
-                        "updatectl: unknown command \"update\""},
+        CommandLineCase{"UpdateWithoutDefinition", {"update", "--product-sku", "x"}, 2, kUpdateUsage,
+                        "updatectl: DEFINITION is required"},
         CommandLineCase{"OptionBeforeTheCommand", {"--json", "check", "--product-sku", "x"}, 2, kProgramUsage,
                         "updatectl: unknown command \"--json\""},
         CommandLineCase{"NoSku", {"check", "--installed-version", "1.0"}, 2, kCheckUsage,

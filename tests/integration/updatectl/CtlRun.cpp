@@ -17,7 +17,7 @@ std::string WithoutCarriageReturns(const boost::filesystem::path& inFile)
 } // namespace
 
 CtlOutcome RunCapturing(const Arguments& inCommand, const Environment& inEnvironment,
-                        const boost::filesystem::path& inFolder)
+                        const boost::filesystem::path& inFolder, const WhileRunning& inWhileRunning)
 {
     const boost::filesystem::path out = inFolder / "ctl-out.txt";
     const boost::filesystem::path err = inFolder / "ctl-err.txt";
@@ -27,6 +27,9 @@ CtlOutcome RunCapturing(const Arguments& inCommand, const Environment& inEnviron
     Environment environment = inEnvironment;
     environment.emplace_back("CTL_OUT", out.string());
     TestSupport::RunningProgram program(command, environment, err.string());
+    if (inWhileRunning) {
+        inWhileRunning(program);
+    }
     CtlOutcome outcome;
     outcome.exitCode = program.Wait(kCtlTimeoutMs);
     outcome.out = WithoutCarriageReturns(out);

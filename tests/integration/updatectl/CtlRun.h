@@ -4,9 +4,15 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <functional>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace TestSupport {
+class RunningProgram;
+}
 
 namespace UpdatectlTests {
 
@@ -24,9 +30,12 @@ struct CtlOutcome {
     std::string FirstErrorLine() const { return err.substr(0, err.find('\n')); }
 };
 
+// Called once the program has started, before waiting for its end.
+using WhileRunning = std::function<void(TestSupport::RunningProgram& ioProgram)>;
+
 // Runs inCommand (a program path first) with extra environment; its outputs
 // go through files in inFolder.
 CtlOutcome RunCapturing(const Arguments& inCommand, const Environment& inEnvironment,
-                        const boost::filesystem::path& inFolder);
+                        const boost::filesystem::path& inFolder, const WhileRunning& inWhileRunning = {});
 
 } // namespace UpdatectlTests

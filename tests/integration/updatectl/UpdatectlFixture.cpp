@@ -25,14 +25,14 @@ void UpdatectlFixture::TearDownTestSuite()
 }
 
 CtlOutcome UpdatectlFixture::Run(const Arguments& inArguments, Environment inEnvironment,
-                                 const std::string& inProgram) const
+                                 const std::string& inProgram, const WhileRunning& inWhileRunning) const
 {
     inEnvironment.insert(inEnvironment.begin(), {{"XDG_STATE_HOME", (mHome.Path() / "state").string()},
                                                  {"HOME", mHome.Path().string()},
                                                  {"UPDATER_LOG", ""}});
     Arguments command = {inProgram};
     command.insert(command.end(), inArguments.begin(), inArguments.end());
-    return RunCapturing(command, inEnvironment, mHome.Path());
+    return RunCapturing(command, inEnvironment, mHome.Path(), inWhileRunning);
 }
 
 void UpdatectlFixture::Put(const std::string& inPath, const std::string& inContent)

@@ -26,7 +26,8 @@ protected:
     // Runs the program (by default the build's updatectl) with the test's own
     // state folder and no log settings of the caller's.
     CtlOutcome Run(const Arguments& inArguments, Environment inEnvironment = {},
-                   const std::string& inProgram = TestPaths::Updatectl()) const;
+                   const std::string& inProgram = TestPaths::Updatectl(),
+                   const WhileRunning& inWhileRunning = {}) const;
 
     static void Put(const std::string& inPath, const std::string& inContent);
     CheckSite Site() const;

@@ -1,12 +1,14 @@
 // updatectl.exe, the Windows build's console program, under Wine in the
 // prefix of the test's CTest slot, against the suite's nginx: rows of the
-// check's, the scan's, the status's and the uninstall's case tables (the
-// registry through reg.exe; the test installer as the uninstaller), HTTPS
+// check's, the scan's, the status's, the update's and the uninstall's case
+// tables (the registry through reg.exe; the test installer as the
+// uninstaller), HTTPS
 // trusting the test authority through SSL_CERT_FILE, and the version
 // resource of a program of the build.
 #include "tests/integration/updatectl/CheckCases.h"
 #include "tests/integration/updatectl/ScanCases.h"
 #include "tests/integration/updatectl/StatusCases.h"
+#include "tests/integration/updatectl/UpdateCases.h"
 #include "tests/integration/updatectl/UninstallCases.h"
 #include "tests/integration/updater/WineUpdaterFixture.h"
 #include "tests/support/TestPaths.h"
@@ -21,6 +23,7 @@ using UpdatectlTests::CheckCase;
 using UpdatectlTests::CtlOutcome;
 using UpdatectlTests::ScanCase;
 using UpdatectlTests::StatusCase;
+using UpdatectlTests::UpdateCase;
 using UpdatectlTests::UninstallCase;
 
 namespace {
@@ -103,6 +106,22 @@ TEST_P(WineStatusTest, RequestsExitCodeAndOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineStatusTest, ::testing::ValuesIn(UpdatectlTests::WineStatusCases()),
+                         [](const auto& inInfo) { return std::string(inInfo.param.name); });
+
+class WineUpdateTest : public WineUpdatectlTest, public ::testing::WithParamInterface<UpdateCase>
+{
+};
+
+// The installers are the Windows build's scripted installer, stored in the prefix user's Downloads folder.
+TEST_P(WineUpdateTest, InstallerRunsExitCodeAndOutput)
+{
+    UpdatectlTests::ScanSite files = ScanSite();
+    files.folder = mHome.Path() / "update";
+    UpdatectlTests::RunUpdateCase(GetParam(), {files, &WineUpdatectlTest::Put, sNginx->HttpUrl(""), Downloads(),
+                                               (WindowsBuild() / "bin/scripted_installer.exe").string()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineUpdateTest, ::testing::ValuesIn(UpdatectlTests::WineUpdateCases()),
                          [](const auto& inInfo) { return std::string(inInfo.param.name); });
 
 class WineUninstallTest : public WineUpdatectlTest, public ::testing::WithParamInterface<UninstallCase>
