@@ -32,7 +32,7 @@ struct UpdatedProduct {
     int otherExit = 0;
     bool writesVersion = false; // the installer writes the latest version into the version file
     int installMs = 0;          // the installer waits that long after recording its run, then makes "SKU.ended"
-    std::vector<UpdatedComponent> components; // with any, the main file is a zip package: a patch install
+    std::vector<UpdatedComponent> components = {}; // with any, the main file is a zip package: a patch install
 };
 
 struct UpdateCase {
