@@ -21,12 +21,25 @@ namespace {
 const std::string kSilentRun = "run [/VERYSILENT] [/NORESTART]";
 const std::string kOtherRun = "run";
 
+// The kind a component's info file is named after.
+std::string KindOf(const UpdatedComponent& inComponent)
+{
+    return inComponent.name + "-kind";
+}
+
+std::string PrefsFolder(const UpdatedProduct& inProduct)
+{
+    return inProduct.sku + "-prefs";
+}
+
 std::string Definition(const std::vector<UpdatedProduct>& inProducts)
 {
     std::vector<std::string> listed;
     for (const UpdatedProduct& product : inProducts) {
-        listed.push_back("{\"sku\": \"" + product.sku + "\", \"name\": \"N " + product.sku +
-                         "\", \"rules\": [{\"json\": \"$/" + product.sku + ".json\"}]}");
+        const std::string prefs =
+            product.components.empty() ? "" : ", \"prefs_path\": \"$/" + PrefsFolder(product) + "\"";
+        listed.push_back("{\"sku\": \"" + product.sku + "\", \"name\": \"N " + product.sku + "\"" + prefs +
+                         ", \"rules\": [{\"json\": \"$/" + product.sku + ".json\"}]}");
     }
     return "{\"scanner\": [" + JoinedJson(listed) + "]}";
 }
@@ -36,21 +49,49 @@ std::string VersionFile(const std::string& inVersion)
     return "{\"version\": \"" + inVersion + "\"}";
 }
 
-std::string InstallerName(const UpdatedProduct& inProduct)
+// Serves the scripted installer as the file, its steps waiting in the
+// Downloads folder beside where it lands; its URL, size and checksum members.
+std::string ServeInstaller(const std::string& inFileName, const std::string& inSteps, const UpdateSite& inSite)
 {
-    return inProduct.sku + "-setup.exe";
+    const std::string program = TestSupport::ReadFile(inSite.installer);
+    inSite.put("files/" + inFileName, program);
+    const fs::path downloaded = inSite.downloads / inFileName;
+    fs::remove(downloaded);
+    TestSupport::WriteFile(downloaded.string() + ".steps", inSteps);
+    return "\"permalink\": \"" + inSite.url + "/files/" + inFileName + "\", \"size\": \"" +
+           std::to_string(program.size()) + "\", \"checksum\": \"" +
+           Corvane::UpdateManager::ComputeFileChecksum(inSite.installer) + "\"";
 }
 
-// Serves the product's installer, its steps waiting in the Downloads folder
-// beside where it lands; the product's entry in the answer.
+std::string RunsFile(const UpdatedProduct& inProduct, const ScanSite& inFiles)
+{
+    return inFiles.nameOf(inFiles.folder / (inProduct.sku + ".runs"));
+}
+
+// The components member of the product's entry ("" for none); each one
+// served, recording its name and run in the product's runs.
+std::string ServeComponents(const UpdatedProduct& inProduct, const UpdateSite& inSite)
+{
+    if (inProduct.components.empty()) {
+        return "";
+    }
+    const std::string runs = RunsFile(inProduct, inSite.files);
+    std::vector<std::string> listed;
+    for (const UpdatedComponent& component : inProduct.components) {
+        const std::string steps = "append\t" + runs + "\t" + component.name + "\nrecord\t" + runs + "\n";
+        listed.push_back("{\"name\": \"" + component.name + "\", \"kind\": \"" + KindOf(component) +
+                         "\", \"hash\": \"h-" + component.name + "\", " +
+                         ServeInstaller(component.name + "-setup.exe", steps, inSite) + "}");
+    }
+    return ", \"components\": [" + JoinedJson(listed) + "]";
+}
+
+// Serves the product's installer, or with components a zip package they
+// replace; the product's entry in the answer.
 std::string ServeProduct(const UpdatedProduct& inProduct, const UpdateSite& inSite)
 {
     const ScanSite& files = inSite.files;
-    const std::string program = TestSupport::ReadFile(inSite.installer);
-    inSite.put("files/" + InstallerName(inProduct), program);
-    const fs::path downloaded = inSite.downloads / InstallerName(inProduct);
-    fs::remove(downloaded);
-    std::string steps = "record\t" + files.nameOf(files.folder / (inProduct.sku + ".runs")) + "\n";
+    std::string steps = "record\t" + RunsFile(inProduct, files) + "\n";
     if (inProduct.installMs > 0) {
         steps += "sleep\t" +
                  std::to_string(inProduct.installMs) + "\ntouch\t" +
@@ -61,14 +102,10 @@ std::string ServeProduct(const UpdatedProduct& inProduct, const UpdateSite& inSi
                  VersionFile(inProduct.latest) + "\n";
     }
     steps += "exit\t" + std::to_string(inProduct.silentExit) + "\t" + std::to_string(inProduct.otherExit) + "\n";
-    TestSupport::WriteFile(downloaded.string() + ".steps", steps);
-    const std::string entry =
-        "{\"product_sku\": \"" + inProduct.sku + "\", \"name\": \"N " + inProduct.sku + "\", \"version\": \"" +
-        inProduct.latest + "\", \"permalink\": \"" + inSite.url + "/files/" + InstallerName(inProduct) +
-        "\", \"resources_site_link\": \"https://example.test/" + inProduct.sku +
-        "\", \"size\": \"" + std::to_string(program.size()) + "\", \"checksum\": \"" +
-        Corvane::UpdateManager::ComputeFileChecksum(inSite.installer) + "\"}";
-    return entry;
+    const std::string extension = inProduct.components.empty() ? "-setup.exe" : ".zip";
+    return "{\"product_sku\": \"" + inProduct.sku + "\", \"name\": \"N " + inProduct.sku + "\", \"version\": \"" +
+           inProduct.latest + "\", \"resources_site_link\": \"https://example.test/" + inProduct.sku + "\", " +
+           ServeInstaller(inProduct.sku + extension, steps, inSite) + ServeComponents(inProduct, inSite) + "}";
 }
 
 // One answer for every product: they are of one type, asked for in one request, in key order.
@@ -115,6 +152,13 @@ UpdatedProduct Product(const std::string& inSku, const std::string& inInstalled,
     return {inSku, inInstalled, "2.0", inSilentExit, inOtherExit, inWritesVersion};
 }
 
+UpdatedProduct PatchProduct(const std::string& inSku, const std::vector<UpdatedComponent>& inComponents)
+{
+    UpdatedProduct product = Product(inSku, "1.0");
+    product.components = inComponents;
+    return product;
+}
+
 } // namespace
 
 const std::vector<UpdateCase>& UpdateCases()
@@ -144,6 +188,9 @@ const std::vector<UpdateCase>& UpdateCases()
          "\"outcome\": \"up-to-date\", \"error\": \"\"}, {\"sku\": \"up-l\", \"type\": \"soft\", \"from\": \"1.0\", "
          "\"to\": \"2.0\", \"outcome\": \"failed\", \"error\": \"Install failed @DOWNLOADS@/up-l-setup.exe\"}]}",
          ""},
+        // The zip package's components whose info file lacks the served hash are downloaded and run.
+        {"PatchFromComponentInfo", {PatchProduct("up-p", {{"p-base", true}, {"p-extra"}, {"p-more"}})}, {}, 0,
+         {"p-extra;" + kSilentRun + ";p-more;" + kSilentRun}, "up-p: updated 1.0 -> 2.0", ""},
         {"ServerDown", {Product("up-m", "1.0")}, {}, 3, {""}, "", "Could not connect to resources server.\n", true},
     };
     return cases;
@@ -167,6 +214,12 @@ Arguments PrepareUpdateCase(const UpdateCase& inCase, const UpdateSite& inSite)
     for (const UpdatedProduct& product : inCase.products) {
         if (!product.installed.empty()) {
             installed.push_back({product.sku + ".json", VersionFile(product.installed)});
+        }
+        for (const UpdatedComponent& component : product.components) {
+            if (component.installed) {
+                installed.push_back({PrefsFolder(product) + "/Install/" + KindOf(component) + ".info",
+                                     component.name + "\nh-" + component.name + "\n"});
+            }
         }
     }
     const std::string definition =

@@ -16,6 +16,14 @@
 
 namespace UpdatectlTests {
 
+// A component of a product's patch: served as a scripted installer that
+// records its name, then its run; "installed" writes its info file with the
+// served hash into the product's preferences folder.
+struct UpdatedComponent {
+    std::string name;
+    bool installed = false;
+};
+
 struct UpdatedProduct {
     std::string sku;
     std::string installed;      // its version file's version; "" for none (not installed)
@@ -24,6 +32,7 @@ struct UpdatedProduct {
     int otherExit = 0;
     bool writesVersion = false; // the installer writes the latest version into the version file
     int installMs = 0;          // the installer waits that long after recording its run, then makes "SKU.ended"
+    std::vector<UpdatedComponent> components = {}; // with any, the main file is a zip package: a patch install
 };
 
 struct UpdateCase {
