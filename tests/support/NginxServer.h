@@ -68,6 +68,9 @@ private:
     // logs and htpasswd) and returns what keeps it running: released, nginx
     // stops and the folder goes.
     std::shared_ptr<void> Start(const boost::filesystem::path& inRoot, const Options& inOptions);
+    // One try of Start on ports found free: nginx's process id once it holds
+    // them all, 0 when it ended first (a port taken meanwhile).
+    int StartOnFreePorts(const boost::filesystem::path& inRoot, const Options& inOptions);
 
     std::string mAddress;
     Ports mPorts;

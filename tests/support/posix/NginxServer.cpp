@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = boost::filesystem;
 
@@ -93,7 +95,32 @@ const fs::path& TestCertificates()
     return sFolder.Path();
 }
 
+// A port found free may be taken by another program before nginx binds it;
+// nginx then ends (after its own retries) and is started again on other ports.
 std::shared_ptr<void> NginxServer::Start(const fs::path& inRoot, const Options& inOptions)
+{
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const pid_t pid = StartOnFreePorts(inRoot, inOptions);
+        if (pid > 0) {
+            std::shared_ptr<void> running(nullptr, [pid, folder = mPrefix](void*) { Stop(pid, folder); });
+            for (const std::uint16_t port : {mPorts.http, mPorts.https, mPorts.otherHost, mPorts.untrusted}) {
+                if (port != 0 && !WaitForPort(mAddress, port, 10000)) {
+                    throw std::runtime_error("nginx did not start: " + ReadFile(mPrefix / "logs/error.log"));
+                }
+            }
+            return running;
+        }
+        const std::string log = ReadFile(mPrefix / "logs/error.log");
+        Stop(0, mPrefix);
+        if (attempt == kAttempts) {
+            throw std::runtime_error("nginx did not start: " + log);
+        }
+    }
+}
+
+// nginx writes its pid file once it has bound every port.
+int NginxServer::StartOnFreePorts(const fs::path& inRoot, const Options& inOptions)
 {
     mPrefix = fs::temp_directory_path() / fs::unique_path("updater-nginx-%%%%-%%%%");
     fs::create_directories(mPrefix / "logs");
@@ -119,13 +146,19 @@ std::shared_ptr<void> NginxServer::Start(const fs::path& inRoot, const Options& 
         execlp("nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::shared_ptr<void> running(nullptr, [pid, folder = mPrefix](void*) { Stop(pid, folder); });
-    for (const std::uint16_t port : {mPorts.http, mPorts.https, mPorts.otherHost, mPorts.untrusted}) {
-        if (port != 0 && !WaitForPort(mAddress, port, 10000)) {
-            throw std::runtime_error("nginx did not start: " + ReadFile(mPrefix / "logs/error.log"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(mPrefix / "nginx.pid")) {
+            return pid;
         }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return running;
+    Stop(pid, mPrefix);
+    throw std::runtime_error("nginx wrote no pid file within 30 s");
 }
 
 } // namespace TestSupport
